@@ -128,12 +128,20 @@ std::uint64_t ZipArchiveReader::DataStart() const {
     return start;
 }
 
-EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry) {
+EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry, const std::uint8_t* span, std::uint64_t spanStart,
+                                   std::size_t spanSize) {
+    auto readAt = [&](std::uint8_t* out, std::size_t size, std::uint64_t at) -> std::size_t {
+        if (span && at >= spanStart && at - spanStart <= spanSize && size <= spanSize - (at - spanStart)) {
+            std::memcpy(out, span + (at - spanStart), size);
+            return size;
+        }
+        return file_.ReadAt(out, size, at);
+    };
     EntryData data;
     data.headerOffset = entry.values.localHeaderOffset;
     std::uint8_t bytes[kLocalHeaderSize];
     LocalHeader local;
-    if (file_.ReadAt(bytes, sizeof bytes, data.headerOffset) != sizeof bytes || !local.Parse(bytes))
+    if (readAt(bytes, sizeof bytes, data.headerOffset) != sizeof bytes || !local.Parse(bytes))
         throw ZipFormatError("a local header is missing or damaged: " + entry.name);
     data.dataOffset = data.headerOffset + kLocalHeaderSize + local.nameLength + local.extraLength;
     data.compressedSize = entry.values.compressedSize;
@@ -146,8 +154,7 @@ EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry) {
                            entry.header.compressedSize == kZip64Marker32;
         std::uint8_t sig[4] = {};
         const std::uint64_t after = data.dataOffset + data.compressedSize;
-        const bool withSignature = file_.ReadAt(sig, 4, after) == 4 &&
-                                   Get32(sig) == kDataDescriptorSignature &&
+        const bool withSignature = readAt(sig, 4, after) == 4 && Get32(sig) == kDataDescriptorSignature &&
                                    // a CRC that happens to equal the signature: keep the shorter form
                                    !(entry.header.crc32 == kDataDescriptorSignature);
         data.descriptorSize = (withSignature ? 4 : 0) + 4 + (zip64 ? 16 : 8);

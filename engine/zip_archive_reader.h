@@ -53,8 +53,13 @@ class ZipArchiveReader {
     // Bytes before it (a self-extractor stub) belong to no entry.
     std::uint64_t DataStart() const;
 
-    // Reads and checks the local header of an entry.
-    EntryData Locate(const ArchiveEntry& entry);
+    // Where the central directory begins: no entry's data reaches past it.
+    std::uint64_t DirectoryStart() const { return directoryStart_; }
+
+    // Reads and checks the local header of an entry. Worker-safe (positioned reads only); bytes of the
+    // archive already in memory (span, from file offset spanStart) are used instead of reading again.
+    EntryData Locate(const ArchiveEntry& entry, const std::uint8_t* span = nullptr, std::uint64_t spanStart = 0,
+                     std::size_t spanSize = 0);
 
   private:
     void ReadEndRecord();

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      {std::optional<std::string>(), std::optional<std::string>("pw")}) {
                     // Sizes are bounded by the file, so even the in-memory path stays small here.
                     if (entry.values.uncompressedSize <= (1u << 24)) {
-                        std::vector<std::uint8_t> output;
-                        vpk::zip::DecodeBuffered(reader.Input(), entry, where, password, output);
+                        vpk::zip::ByteBuffer input, output;
+                        vpk::zip::DecodeBuffered(reader.Input(), entry, where, password, input, output);
                     }
                     vpk::zip::DecodeStreamed(reader.Input(), entry, where, password, nullptr);
                 }

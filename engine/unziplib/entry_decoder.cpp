@@ -45,46 +45,59 @@ DecodeResult Precheck(const ArchiveEntry& entry, const std::optional<std::string
 }  // namespace
 
 DecodeResult DecodeBuffered(File& archive, const ArchiveEntry& entry, const EntryData& where,
-                            const std::optional<std::string>& password, std::vector<std::uint8_t>& output) {
+                            const std::optional<std::string>& password, ByteBuffer& input, ByteBuffer& output) {
     DecodeResult result = Precheck(entry, password);
     if (result.status != DecodeStatus::Ok) return result;
-    std::vector<std::uint8_t> input(static_cast<std::size_t>(where.compressedSize));
+    input.Resize(0);
+    input.Resize(static_cast<std::size_t>(where.compressedSize));
     if (archive.ReadAt(input.data(), input.size(), where.dataOffset) != input.size()) {
         result.status = DecodeStatus::Damaged;
         result.error = "the entry's data is cut short";
         return result;
     }
-    std::size_t skip = 0;
+    return DecodeBufferedBytes(input.data(), entry, where, password, output);
+}
+
+DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, const EntryData& where,
+                                 const std::optional<std::string>& password, ByteBuffer& output) {
+    DecodeResult result = Precheck(entry, password);
+    if (result.status != DecodeStatus::Ok) return result;
+    const std::uint8_t* input = data;
+    std::size_t inputSize = static_cast<std::size_t>(where.compressedSize);
     if (entry.Encrypted()) {
         ZipCrypto crypto(*password);
-        if (!crypto.CheckHeader(input.data(), CheckByte(entry))) {
+        if (!crypto.CheckHeader(data, CheckByte(entry))) {
             result.status = DecodeStatus::BadPassword;
             return result;
         }
-        crypto.Decrypt(input.data() + kEncryptionHeaderSize, input.size() - kEncryptionHeaderSize);
-        skip = kEncryptionHeaderSize;
+        input += kEncryptionHeaderSize;
+        inputSize -= kEncryptionHeaderSize;
+        crypto.Decrypt(data + kEncryptionHeaderSize, inputSize);
     }
     const std::size_t expected = static_cast<std::size_t>(entry.values.uncompressedSize);
+    output.Resize(0);
     if (entry.header.method == kMethodStored) {
-        output.assign(input.begin() + static_cast<std::ptrdiff_t>(skip), input.end());
-        if (output.size() != expected) {
+        if (inputSize != expected) {
             result.status = DecodeStatus::Damaged;
             result.error = "the stored sizes disagree";
             return result;
         }
+        result.data = input;
+        result.size = inputSize;
     } else {
-        output.resize(expected);
+        output.Resize(expected);
         std::size_t actual = 0;
-        const auto rc =
-            libdeflate_deflate_decompress(ThreadDecompressor(), input.data() + skip, input.size() - skip,
-                                          output.data(), output.size(), &actual);
+        const auto rc = libdeflate_deflate_decompress(ThreadDecompressor(), input, inputSize, output.data(),
+                                                      output.size(), &actual);
         if (rc != LIBDEFLATE_SUCCESS || actual != expected) {
             result.status = entry.Encrypted() ? DecodeStatus::BadPassword : DecodeStatus::Damaged;
             result.error = "the compressed data is damaged or its size is wrong";
             return result;
         }
+        result.data = output.data();
+        result.size = output.size();
     }
-    result.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(0, output.data(), output.size()));
+    result.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(0, result.data, result.size));
     if (result.crc32 != entry.header.crc32) result.status = DecodeStatus::CrcMismatch;
     return result;
 }

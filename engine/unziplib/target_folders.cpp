@@ -30,6 +30,7 @@ TargetFolders::Folder* TargetFolders::Find(const std::string& virtualFolder) {
     Folder folder;
     folder.host = *host;
     if (DIR* dir = ::opendir(host->c_str())) {
+        folder.read = true;
         while (dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;
             if (name == "." || name == "..") continue;
@@ -45,13 +46,14 @@ TargetFolders::Folder* TargetFolders::Find(const std::string& virtualFolder) {
     return &stored;
 }
 
-std::optional<std::string> TargetFolders::HostPath(const std::string& virtualPath) {
+std::optional<std::string> TargetFolders::HostPath(const std::string& virtualPath, bool* listed) {
     const auto cut = virtualPath.rfind('\\');
     if (cut == std::string::npos) return std::nullopt;
     Folder* folder = Find(cut == 2 ? virtualPath.substr(0, 3) : virtualPath.substr(0, cut));
     if (!folder) return std::nullopt;
     const std::string name = virtualPath.substr(cut + 1);
     const auto it = folder->names.find(UpperCase(name));
+    if (listed) *listed = !folder->read || it != folder->names.end();
     const std::string& spelled = it == folder->names.end() ? name : it->second;
     return folder->host == "/" ? "/" + spelled : folder->host + "/" + spelled;
 }
@@ -63,6 +65,14 @@ void TargetFolders::Created(const std::string& hostPath) {
     if (it == byHost_.end()) return;
     const std::string name = hostPath.substr(cut + 1);
     it->second->names.emplace(UpperCase(name), name);
+}
+
+void TargetFolders::Made(const std::string& virtualFolder) {
+    const auto it = folders_.find(UpperCase(virtualFolder));
+    if (it == folders_.end()) return;
+    if (const auto h = byHost_.find(it->second.host); h != byHost_.end() && h->second == &it->second)
+        byHost_.erase(h);
+    folders_.erase(it);
 }
 
 PendingFile::PendingFile(const std::string& hostTarget, bool replacing) : target_(hostTarget) {

@@ -13,14 +13,19 @@ namespace vpk::zip {
 class TargetFolders {
   public:
     // Host path for a virtual file path whose folder exists; nullopt when the folder cannot be mapped.
-    std::optional<std::string> HostPath(const std::string& virtualPath);
+    // listed (when given) tells whether the name was in the folder when it was read, or created since:
+    // a name that was not needs no look at the disk to know it is free.
+    std::optional<std::string> HostPath(const std::string& virtualPath, bool* listed = nullptr);
     // Remembers a file just created under its host path.
     void Created(const std::string& hostPath);
+    // A folder was just created: what was known of it (that it was missing) is out of date.
+    void Made(const std::string& virtualFolder);
 
   private:
     struct Folder {
         std::string host;
         std::unordered_map<std::string, std::string> names;  // upper-cased → host spelling
+        bool read = false;  // the listing could be read (else every name may exist)
     };
     Folder* Find(const std::string& virtualFolder);
     std::unordered_map<std::string, Folder> folders_;  // by upper-cased virtual folder

@@ -6,7 +6,9 @@
 #include <future>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
+#include "engine/unziplib/decode_batch.h"
 #include "engine/unziplib/entry_decoder.h"
 #include "engine/unziplib/extract_path.h"
 #include "engine/unziplib/target_folders.h"
@@ -19,7 +21,7 @@
 namespace vpk::zip {
 namespace {
 
-constexpr std::uint64_t kMaxBytesInFlight = 48u << 20;
+constexpr std::size_t kMaxPending = 4096;
 
 bool Flag(std::int32_t value) {
     return value != 0;
@@ -35,14 +37,6 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
     return folder.ends_with("\\") ? folder + relative : folder + "\\" + relative;
 }
 
-// What a worker hands back: the expansion's result and, when extracting, the file it wrote.
-struct Decoded {
-    DecodeResult result;
-    std::unique_ptr<PendingFile> file;  // written; committed already unless the CRC is wrong
-    bool committed = false;
-    std::string writeError;
-};
-
 struct Work {
     std::size_t index = 0;
     std::string target;  // virtual path; empty in test mode
@@ -52,10 +46,9 @@ struct Work {
     bool streamed = false;
     EntryData where;
     std::optional<std::string> password;
-    std::future<struct Decoded> future;
     std::string placeError;  // the target could not be placed
-    std::shared_ptr<std::vector<std::uint8_t>> output;
-    std::uint64_t bytes = 0;
+    std::shared_ptr<DecodeBatch> batch;  // buffered entries: expanded by a worker, in this slot
+    std::size_t slot = 0;
 };
 
 }  // namespace
@@ -122,7 +115,11 @@ std::int32_t UnzipJob::RunGuarded() {
     WorkerPool pool;
     std::deque<Work> pending;
     std::size_t next = 0;
-    std::uint64_t bytesInFlight = 0;
+    const std::vector<std::uint64_t> regionEnds = EntryRegionEnds(*reader);
+    std::shared_ptr<DecodeBatch> open;  // filling, not submitted yet
+    std::size_t batchesInFlight = 0;
+    const std::size_t maxBatchesInFlight = 4u * pool.Size() + 2;
+    ByteBuffer retryInput, retryOutput;
 
     // The target of an entry, decided on the calling thread in entry order. Returns false to skip;
     // decisions needing a callback happen only with an empty pipeline so callbacks stay in file order.
@@ -141,8 +138,9 @@ std::int32_t UnzipJob::RunGuarded() {
         }
         target = JoinPath(base, *relative);
         if (entry.IsFolder()) return Decision::Go;
-        const auto host = folders.HostPath(target);
-        const auto onDisk = host ? HostFileDosTime(*host) : std::nullopt;
+        bool listed = true;
+        const auto host = folders.HostPath(target, &listed);
+        const auto onDisk = host && listed ? HostFileDosTime(*host) : std::nullopt;
         onDiskNow = onDisk.has_value();
         if (!onDisk) {
             if (!options_.freshen) return Decision::Go;
@@ -165,14 +163,22 @@ std::int32_t UnzipJob::RunGuarded() {
         }
         return Decision::Go;
     };
+    auto submit = [&] {
+        if (!open) return;
+        std::shared_ptr<DecodeBatch> batch = std::move(open);
+        open.reset();
+        ZipArchiveReader* archive = &*reader;
+        batch->done = pool.Submit([archive, batch] { DecodeSlots(*archive, *batch); });
+        ++batchesInFlight;
+    };
     auto fill = [&] {
-        while (next < selected.size() &&
-               (bytesInFlight < kMaxBytesInFlight && pending.size() < 8u * pool.Size() + 8)) {
+        while (next < selected.size() && pending.size() < kMaxPending &&
+               batchesInFlight < maxBatchesInFlight) {
             const ArchiveEntry& entry = entries[selected[next]];
             std::string target;
             bool onDisk = false;
             Decision d = decide(entry, pending.empty(), target, onDisk);
-            if (d == Decision::NeedsCallback) return;  // wait until the pipeline drains
+            if (d == Decision::NeedsCallback) break;  // wait until the pipeline drains
             ++next;
             if (d == Decision::Skip) continue;
             Work w;
@@ -181,8 +187,9 @@ std::int32_t UnzipJob::RunGuarded() {
             if (!options_.test && !entry.IsFolder()) {
                 // Placed here, before the worker writes the file.
                 const std::string folder = FolderOf(w.target);
-                if (foldersMade.insert(folder).second && !Fs().FolderExists(folder))
-                    Fs().CreateFolderChain(folder);
+                if (foldersMade.insert(folder).second && !Fs().FolderExists(folder) &&
+                    Fs().CreateFolderChain(folder))
+                    folders.Made(folder);
                 const auto host = folders.HostPath(w.target);
                 if (host) {
                     w.hostTarget = *host;
@@ -191,51 +198,34 @@ std::int32_t UnzipJob::RunGuarded() {
                     w.placeError = "cannot place " + w.target;
                 }
             }
-            try {
-                w.where = reader->Locate(entry);
-            } catch (const ZipFormatError& e) {
-                w.damage = e.what();  // reported at its turn, in order
-                pending.push_back(std::move(w));
-                continue;
-            }
             w.password = password;
             w.streamed = entry.IsFolder() || entry.values.uncompressedSize > kDecodeBufferedLimit ||
                          entry.values.compressedSize > kDecodeBufferedLimit;
-            if (!w.streamed) {
-                w.output = std::make_shared<std::vector<std::uint8_t>>();
-                w.bytes = entry.values.compressedSize + entry.values.uncompressedSize + 1024;
-                bytesInFlight += w.bytes;
-                auto output = w.output;
-                File* archive = &reader->Input();
-                const EntryData where = w.where;
-                const auto pw = w.password;
-                const bool write = !options_.test && w.placeError.empty();
-                const std::string host = w.hostTarget;
-                const bool replacing = w.replacing;
-                w.future = pool.Submit([archive, &entry, where, pw, output, write, host, replacing] {
-                    Decoded d;
-                    d.result = DecodeBuffered(*archive, entry, where, pw, *output);
-                    const auto status = d.result.status;
-                    if (write && (status == DecodeStatus::Ok || status == DecodeStatus::CrcMismatch)) {
-                        try {
-                            d.file = std::make_unique<PendingFile>(host, replacing);
-                            d.file->Write(output->data(), output->size());
-                            if (status == DecodeStatus::Ok) {
-                                d.file->Commit(entry.header.dosDateTime,
-                                               entry.header.externalAttributes & kAttrReadOnly);
-                                d.committed = true;
-                            }
-                        } catch (const PlatformError& e) {
-                            d.file.reset();
-                            d.writeError = e.what();
-                        }
-                    }
-                    if (status != DecodeStatus::BadPassword) std::vector<std::uint8_t>().swap(*output);
-                    return d;
-                });
+            if (w.streamed) {
+                try {
+                    w.where = reader->Locate(entry);
+                } catch (const ZipFormatError& e) {
+                    w.damage = e.what();  // reported at its turn, in order
+                }
+                pending.push_back(std::move(w));
+                continue;
             }
+            DecodeSlot* slot = open ? open->Add(entry, regionEnds[w.index]) : nullptr;
+            if (!slot) {
+                submit();
+                open = std::make_shared<DecodeBatch>();
+                slot = open->Add(entry, regionEnds[w.index]);
+            }
+            slot->write = !options_.test && w.placeError.empty();
+            slot->host = w.hostTarget;
+            slot->replacing = w.replacing;
+            slot->password = w.password;
+            w.batch = open;
+            w.slot = open->slots.size() - 1;
             pending.push_back(std::move(w));
         }
+        // Every batch a queued entry belongs to is on its way before anything waits for it.
+        submit();
     };
 
     fill();
@@ -248,6 +238,15 @@ std::int32_t UnzipJob::RunGuarded() {
         pending.pop_front();
         const ArchiveEntry& entry = entries[w.index];
         if (!channel_.FileStart(entry.name, entry.values.uncompressedSize)) return done;
+        DecodeSlot* slot = nullptr;
+        if (w.batch) {
+            w.batch->done.wait();
+            slot = &w.batch->slots[w.slot];
+            if (w.slot + 1 == w.batch->slots.size()) --batchesInFlight;
+            if (!slot->failure.empty()) throw std::runtime_error(slot->failure);
+            w.where = slot->where;
+            w.damage = slot->damage;
+        }
         if (!w.damage.empty()) {
             channel_.Message(kLibErrArchive, "Damaged entry " + BackslashName(entry.name) + ": " + w.damage);
             channel_.Skipped(entry.name, kSkipBadEntry, kLibErrArchive);
@@ -287,19 +286,16 @@ std::int32_t UnzipJob::RunGuarded() {
                                           return channel_.BytesDone(size);
                                       });
             }
-            auto r = DecodeBuffered(reader->Input(), entry, w.where, tryPassword, *w.output);
-            return r;
+            return DecodeBuffered(reader->Input(), entry, w.where, tryPassword, retryInput, retryOutput);
         };
         try {
             if (w.streamed) {
                 result = decodeNow(pw);
             } else {
-                Decoded d = w.future.get();
-                bytesInFlight -= w.bytes;
-                if (!d.writeError.empty()) throw PlatformError(d.writeError);
-                result = d.result;
-                out = std::move(d.file);
-                committed = d.committed;
+                if (!slot->writeError.empty()) throw PlatformError(slot->writeError);
+                result = slot->result;
+                out = std::move(slot->file);
+                committed = slot->committed;
                 fromWorker = true;
             }
             // A missing or wrong password: the engine may supply others, as often as it allows.
@@ -321,11 +317,10 @@ std::int32_t UnzipJob::RunGuarded() {
             stopped = result.status == DecodeStatus::Stopped;
             if (!stopped && !w.streamed && !fromWorker && out && result.status != DecodeStatus::BadPassword &&
                 result.status != DecodeStatus::Damaged && result.status != DecodeStatus::UnknownMethod)
-                out->Write(w.output->data(), w.output->size());
+                out->Write(result.data, result.size);
         } catch (const PlatformError& e) {
             channel_.Message(kLibErrWrite, std::string("Cannot write: ") + e.what());
             channel_.Skipped(entry.name, kSkipWriteError, kLibErrWrite);
-            if (w.output) w.output.reset();
             fill();
             continue;
         }
@@ -368,7 +363,6 @@ std::int32_t UnzipJob::RunGuarded() {
             channel_.Skipped(entry.name, kSkipWriteError, kLibErrWrite);
         }
         out.reset();
-        w.output.reset();
         if (channel_.Cancelled()) return done;
         fill();
     }
