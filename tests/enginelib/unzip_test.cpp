@@ -1,4 +1,6 @@
 // Extracting and testing: encryption, existing files, damaged data, names that must never be written.
+#include <cstdio>
+
 #include "enginelib_fixture.h"
 
 namespace vpk::test {
@@ -172,6 +174,56 @@ TEST_F(UnzipTest, DamagedDataIsReportedAndTheTargetNotReplaced) {
     EXPECT_EQ(ExtractAllTo("C:\\a.zip", "C:\\dest", r), 0);
     EXPECT_EQ(ReadHostFile(C("dest/src/a.txt")), "good copy");
     EXPECT_EQ(ReadTree(C("dest")).size(), 1u) << "no partial file left behind";
+}
+
+TEST_F(UnzipTest, AmongManySmallEntriesADamagedOneSpoilsOnlyItself) {
+    // Small entries are read and expanded in groups: a broken header or CRC inside a group must
+    // still be reported at its own turn, and its neighbours extracted whole.
+    std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+                         "for i in range(80):\n"
+                         "  z.writestr('f%02d.txt' % i, ('entry %d ' % i) * (i * 7 + 1),\n"
+                         "             zipfile.ZIP_STORED if i % 2 else zipfile.ZIP_DEFLATED)\n"
+                         "z.close()\n";
+    WriteHostFile(install.Root() + "/make.py", script);
+    ASSERT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(C("many.zip"))), 0);
+    std::uint64_t headerOf37 = 0, dataOf51 = 0;
+    {
+        zip::ZipArchiveReader reader("C:\\many.zip");
+        ASSERT_EQ(reader.Entries().size(), 80u);
+        headerOf37 = reader.Entries()[37].values.localHeaderOffset;
+        dataOf51 = reader.Locate(reader.Entries()[51]).dataOffset;
+    }
+    std::string bytes = ReadHostFile(C("many.zip"));
+    bytes[headerOf37] = 'X';  // the local header signature
+    bytes[dataOf51 + 3] ^= 0x20;  // stored data: a CRC error
+    WriteHostFile(C("many.zip"), bytes);
+
+    lib.onCrcError = [](const std::string&) { return false; };
+    EXPECT_EQ(ExtractAllTo("C:\\many.zip", "C:\\out"), 78);
+    const auto starts = lib.Events(kActionFileStart);
+    ASSERT_EQ(starts.size(), 80u);
+    for (int i = 0; i < 80; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.txt", i);
+        EXPECT_EQ(starts[i].text, name) << "callbacks follow the archive's order";
+    }
+    const auto skipped = lib.Events(kActionFileSkipped);
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].text, "f37.txt");
+    EXPECT_EQ(lib.Events(kActionCrcError).size(), 1u);
+    const auto files = ReadTree(C("out"));
+    EXPECT_EQ(files.size(), 78u);
+    for (int i = 0; i < 80; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%02d.txt", i);
+        if (i == 37 || i == 51) {
+            EXPECT_EQ(files.count(name), 0u) << name;
+            continue;
+        }
+        std::string expected;
+        for (int k = 0; k < i * 7 + 1; ++k) expected += "entry " + std::to_string(i) + " ";
+        EXPECT_EQ(files.count(name) ? files.at(name) : "", expected) << name;
+    }
 }
 
 TEST_F(UnzipTest, BadArchivesGiveAClearMessageAndNoCrash) {
