@@ -2,7 +2,6 @@
 // Small entries expanded (and written) by a worker in groups: consecutive entries whose bytes follow
 // one another in the archive are read with one read instead of two or three per entry.
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +35,6 @@ struct DecodeSlot {
 struct DecodeBatch {
     std::vector<DecodeSlot> slots;
     std::uint64_t spanStart = 0, spanEnd = 0;  // the bytes read at once
-    std::future<void> done;
 
     // Adds the entry unless the batch is full or the entry's bytes would not continue the span.
     DecodeSlot* Add(const ArchiveEntry& entry, std::uint64_t regionEnd);

@@ -49,6 +49,9 @@ struct Work {
     std::string placeError;  // the target could not be placed
     std::shared_ptr<DecodeBatch> batch;  // buffered entries: expanded by a worker, in this slot
     std::size_t slot = 0;
+    // Kept here, not in the batch: the task owns the batch, and a batch owning its task's future
+    // would keep both alive for ever.
+    std::shared_future<void> batchDone;
 };
 
 }  // namespace
@@ -117,6 +120,7 @@ std::int32_t UnzipJob::RunGuarded() {
     std::size_t next = 0;
     const std::vector<std::uint64_t> regionEnds = EntryRegionEnds(*reader);
     std::shared_ptr<DecodeBatch> open;  // filling, not submitted yet
+    std::vector<std::size_t> openPending;  // where the open batch's entries sit in pending
     std::size_t batchesInFlight = 0;
     const std::size_t maxBatchesInFlight = 4u * pool.Size() + 2;
     ByteBuffer retryInput, retryOutput;
@@ -168,7 +172,10 @@ std::int32_t UnzipJob::RunGuarded() {
         std::shared_ptr<DecodeBatch> batch = std::move(open);
         open.reset();
         ZipArchiveReader* archive = &*reader;
-        batch->done = pool.Submit([archive, batch] { DecodeSlots(*archive, *batch); });
+        std::shared_future<void> finished =
+            pool.Submit([archive, batch] { DecodeSlots(*archive, *batch); }).share();
+        for (std::size_t at : openPending) pending[at].batchDone = finished;
+        openPending.clear();
         ++batchesInFlight;
     };
     auto fill = [&] {
@@ -222,6 +229,7 @@ std::int32_t UnzipJob::RunGuarded() {
             slot->password = w.password;
             w.batch = open;
             w.slot = open->slots.size() - 1;
+            openPending.push_back(pending.size());
             pending.push_back(std::move(w));
         }
         // Every batch a queued entry belongs to is on its way before anything waits for it.
@@ -240,7 +248,7 @@ std::int32_t UnzipJob::RunGuarded() {
         if (!channel_.FileStart(entry.name, entry.values.uncompressedSize)) return done;
         DecodeSlot* slot = nullptr;
         if (w.batch) {
-            w.batch->done.wait();
+            w.batchDone.wait();
             slot = &w.batch->slots[w.slot];
             if (w.slot + 1 == w.batch->slots.size()) --batchesInFlight;
             if (!slot->failure.empty()) throw std::runtime_error(slot->failure);
