@@ -17,6 +17,7 @@ ArchiveBuilder::ArchiveBuilder(const std::string& path) : file_(path, File::Mode
 }
 
 void ArchiveBuilder::Flush() {
+    FlushCopy();
     if (buffer_.empty()) return;
     file_.Write(buffer_.data(), buffer_.size());
     flushed_ += buffer_.size();
@@ -24,6 +25,7 @@ void ArchiveBuilder::Flush() {
 }
 
 void ArchiveBuilder::Write(const void* data, std::size_t size) {
+    FlushCopy();
     if (buffer_.size() + size > kBufferSize) Flush();
     if (size >= kBufferSize) {
         file_.Write(data, size);
@@ -36,6 +38,7 @@ void ArchiveBuilder::Write(const void* data, std::size_t size) {
 }
 
 void ArchiveBuilder::Patch(std::uint64_t offset, const void* data, std::size_t size) {
+    FlushCopy();
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint64_t at = offset + i;
@@ -52,8 +55,25 @@ void ArchiveBuilder::Patch(std::uint64_t offset, const void* data, std::size_t s
 }
 
 void ArchiveBuilder::CopyFrom(File& input, std::uint64_t offset, std::uint64_t size) {
-    // Unchanged entries are copied by the kernel when it can (no round trip through our buffers).
-    Flush();
+    if (size == 0) return;
+    if (copyInput_ == &input && copyOffset_ + copySize_ == offset) {
+        copySize_ += size;
+    } else {
+        Flush();
+        copyInput_ = &input;
+        copyOffset_ = offset;
+        copySize_ = size;
+    }
+    position_ += size;
+}
+
+void ArchiveBuilder::FlushCopy() {
+    if (!copyInput_) return;
+    File& input = *copyInput_;
+    std::uint64_t offset = copyOffset_;
+    std::uint64_t size = copySize_;
+    copyInput_ = nullptr;
+    // Done by the kernel when it can (no round trip through our buffers).
     while (size > 0) {
         loff_t from = static_cast<loff_t>(offset);
         const ssize_t n =
@@ -63,20 +83,21 @@ void ArchiveBuilder::CopyFrom(File& input, std::uint64_t offset, std::uint64_t s
         offset += static_cast<std::uint64_t>(n);
         size -= static_cast<std::uint64_t>(n);
         flushed_ += static_cast<std::uint64_t>(n);
-        position_ += static_cast<std::uint64_t>(n);
     }
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize)));
     while (size > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, chunk.size()));
         const std::size_t got = input.ReadAt(chunk.data(), want, offset);
         if (got != want) throw PlatformError("unexpected end of the archive being copied: " + input.Path());
-        Write(chunk.data(), got);
+        file_.Write(chunk.data(), got);
+        flushed_ += got;
         offset += got;
         size -= got;
     }
 }
 
 void ArchiveBuilder::RollBack(std::uint64_t offset) {
+    FlushCopy();
     if (offset >= flushed_) {
         buffer_.resize(static_cast<std::size_t>(offset - flushed_));
     } else {

@@ -29,7 +29,8 @@ class ArchiveBuilder {
     void Write(const void* data, std::size_t size);
     // Overwrites bytes already written (a local header patched after its data).
     void Patch(std::uint64_t offset, const void* data, std::size_t size);
-    // Copies size bytes of another file from offset.
+    // Copies size bytes of another file from offset. Copies that continue one another are done as
+    // one, when anything else is written (an update copies thousands of adjacent entries).
     void CopyFrom(File& input, std::uint64_t offset, std::uint64_t size);
     // Drops everything written from offset on (an entry that failed halfway).
     void RollBack(std::uint64_t offset);
@@ -42,12 +43,17 @@ class ArchiveBuilder {
 
   private:
     void Flush();
+    void FlushCopy();
 
     File file_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t position_ = 0;  // logical end, buffer included
     std::uint64_t flushed_ = 0;   // bytes already in the file
     std::vector<CentralRecord> central_;
+    // A copy not done yet: it follows the bytes already in the file (the buffer is empty meanwhile).
+    File* copyInput_ = nullptr;
+    std::uint64_t copyOffset_ = 0;
+    std::uint64_t copySize_ = 0;
 };
 
 }  // namespace vpk::zip
