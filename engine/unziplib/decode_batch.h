@@ -24,9 +24,9 @@ struct DecodeSlot {
     std::optional<std::string> password;
     // Set by the worker.
     EntryData where;
-    std::string damage;   // the local header could not be read
-    std::string failure;  // the archive could not be read at all: ends the run
-    DecodeResult result;  // result.data is cleared: the bytes are gone by then
+    std::string damage;                 // the local header could not be read
+    std::string failure;                // the archive could not be read at all: ends the run
+    DecodeResult result;                // result.data is cleared: the bytes are gone by then
     std::unique_ptr<PendingFile> file;  // written; committed already unless the CRC is wrong
     bool committed = false;
     std::string writeError;

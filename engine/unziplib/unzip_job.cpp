@@ -46,7 +46,7 @@ struct Work {
     bool streamed = false;
     EntryData where;
     std::optional<std::string> password;
-    std::string placeError;  // the target could not be placed
+    std::string placeError;              // the target could not be placed
     std::shared_ptr<DecodeBatch> batch;  // buffered entries: expanded by a worker, in this slot
     std::size_t slot = 0;
     // Kept here, not in the batch: the task owns the batch, and a batch owning its task's future
@@ -119,7 +119,7 @@ std::int32_t UnzipJob::RunGuarded() {
     std::deque<Work> pending;
     std::size_t next = 0;
     const std::vector<std::uint64_t> regionEnds = EntryRegionEnds(*reader);
-    std::shared_ptr<DecodeBatch> open;  // filling, not submitted yet
+    std::shared_ptr<DecodeBatch> open;     // filling, not submitted yet
     std::vector<std::size_t> openPending;  // where the open batch's entries sit in pending
     std::size_t batchesInFlight = 0;
     const std::size_t maxBatchesInFlight = 4u * pool.Size() + 2;
