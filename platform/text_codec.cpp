@@ -1,5 +1,6 @@
 #include "platform/text_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -154,6 +155,13 @@ std::string MapCase(std::string_view text, Map map) {
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Names are nearly always ASCII: those bytes map without decoding.
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte < 0x80) {
+            out += static_cast<char>(map(byte));
+            ++pos;
+            continue;
+        }
         const std::size_t start = pos;
         const char32_t cp = DecodeAt(text, pos);
         if (cp == kInvalid) {
@@ -218,7 +226,16 @@ std::string LowerCase(std::string_view text) {
 }
 
 int CompareText(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
+    // The common ASCII prefix first, byte by byte; the full rule takes over at the first other byte.
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
+    std::size_t i = 0;
+    for (; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if ((x | y) & 0x80) break;
+        if (upper(x) != upper(y)) return upper(x) < upper(y) ? -1 : 1;
+    }
+    std::size_t j = i;
     while (i < a.size() && j < b.size()) {
         const std::size_t si = i, sj = j;
         char32_t ca = DecodeAt(a, i);
@@ -231,6 +248,18 @@ int CompareText(std::string_view a, std::string_view b) {
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
     return 0;
+}
+
+std::size_t CaseBlindHash(std::string_view text) {
+    // FNV-1a over the upper-cased bytes; only a text with other than ASCII pays for the copy.
+    const auto hash = [](std::string_view bytes, auto fold) {
+        std::uint64_t h = 14695981039346656037ULL;
+        for (const char c : bytes) h = (h ^ fold(static_cast<unsigned char>(c))) * 1099511628211ULL;
+        return static_cast<std::size_t>(h);
+    };
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return !(c & 0x80); });
+    if (!ascii) return hash(UpperCase(text), [](unsigned char c) { return c; });
+    return hash(text, [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; });
 }
 
 bool SameText(std::string_view a, std::string_view b) {

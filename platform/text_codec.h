@@ -29,5 +29,14 @@ std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
 // <0, 0, >0 like strcmp, comparing the upper-cased forms.
 int CompareText(std::string_view a, std::string_view b);
+// A hash that agrees with SameText (texts that are the same text hash alike), for tables keyed by
+// names without upper-cased copies of them.
+std::size_t CaseBlindHash(std::string_view text);
+struct CaseBlindHasher {
+    std::size_t operator()(std::string_view text) const { return CaseBlindHash(text); }
+};
+struct CaseBlindEqual {
+    bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+};
 
 }  // namespace vpk

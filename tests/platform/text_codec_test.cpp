@@ -95,5 +95,42 @@ TEST(TextCodec, CaseRulesCoverAccentedLatin) {
     EXPECT_EQ(UpperCase("a\xFFz"), "A\xFFZ");  // a stray byte passes through
 }
 
+TEST(TextCodec, OrderAndHashAgreeWithSameTextAcrossAsciiAndAccentedNames) {
+    // Names are compared byte by byte while both are ASCII and by character after: both paths, and the
+    // switch between them, must give one order, and texts that are the same text must hash alike.
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;  // sign of CompareText(a, b)
+    };
+    const Case cases[] = {
+        {"readme.TXT", "README.txt", 0},
+        {"abc", "abd", -1},
+        {"ab", "abc", -1},
+        {"Z", "a", 1},
+        {"_x", "ax", 1},  // compared upper-cased: '_' comes after 'A'
+        {"caf\u00E9", "CAF\u00C9", 0},
+        {"caf\u00E9s", "cafes", 1},  // É is above every ASCII letter
+        {"\u00E9t\u00E9", "\u00C9T\u00C9", 0},
+        {"\u0153uvre", "\u0152UVRE", 0},
+        {"a\xFF", "A\xFF", 0},  // stray byte: itself, above every character
+        {"a\xFF", "a\u00FF", 1},
+        {"", "", 0},
+        {"", "a", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const int order = CompareText(c.a, c.b);
+        EXPECT_EQ((order > 0) - (order < 0), c.order);
+        EXPECT_EQ(CompareText(c.b, c.a) < 0, c.order > 0);
+        EXPECT_EQ(SameText(c.a, c.b), c.order == 0);
+        EXPECT_EQ(UpperCase(c.a) == UpperCase(c.b), c.order == 0);
+        if (c.order == 0) {
+            EXPECT_EQ(CaseBlindHash(c.a), CaseBlindHash(c.b));
+        }
+    }
+    EXPECT_NE(CaseBlindHash("a.txt"), CaseBlindHash("b.txt"));
+}
+
 }  // namespace
 }  // namespace vpk
