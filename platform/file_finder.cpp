@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,39 +25,48 @@ FileFinder::FileFinder(std::string_view spec, std::uint32_t attributeMask) {
         pattern = spec;
     }
     const auto host = Fs().ToHost(folder);
-    if (!host) return;
-    DIR* dir = ::opendir(host->c_str());
-    if (!dir) return;
-    folderFound_ = true;
+    if (host) folderFound_ = ListHostFolder(*host, pattern, attributeMask, entries_);
+}
+
+bool ListHostFolder(const std::string& hostFolder, std::string_view pattern, std::uint32_t attributeMask,
+                    std::vector<FindEntry>& entries) {
+    DIR* dir = ::opendir(hostFolder.c_str());
+    if (!dir) return false;
     // Entries whose hidden, system or directory bit the mask does not ask for are left out.
     const std::uint32_t excluded =
         ~attributeMask & (kAttrHidden | kAttrSystem | kAttrDirectory | kAttrVolume);
+    const std::string prefix = hostFolder == "/" ? "/" : hostFolder + "/";
+    const std::size_t first = entries.size();
     while (dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
+        const std::string_view name = e->d_name;
         if (name == "." || name == ".." || pattern.empty() || !WildcardMatch(pattern, name)) continue;
-        const std::string path = (*host == "/" ? "/" : *host + "/") + name;
+        // Looked up from the open folder, not walked again from the root for every name.
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) continue;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 &&
+            ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
         FindEntry entry;
-        entry.name = name;
-        entry.attributes = host::AttributesOf(path, st);
+        entry.attributes = host::AttributesOf(prefix + e->d_name, st);
         if (entry.attributes & excluded) continue;
+        entry.name = name;
         entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
         entry.mtime = st.st_mtim.tv_sec;
         entry.dosDateTime = DosDateTimeFromUnix(entry.mtime);
-        entries_.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
     ::closedir(dir);
     // The host lists in no particular order; a stable, case-blind order keeps runs repeatable.
-    std::sort(entries_.begin(), entries_.end(), [](const FindEntry& a, const FindEntry& b) {
-        const int c = CompareText(a.name, b.name);
-        return c != 0 ? c < 0 : a.name < b.name;
-    });
+    std::sort(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
+              [](const FindEntry& a, const FindEntry& b) {
+                  const int c = CompareText(a.name, b.name);
+                  return c != 0 ? c < 0 : a.name < b.name;
+              });
+    return true;
 }
 
 bool FileFinder::Next(FindEntry& entry) {
     if (next_ >= entries_.size()) return false;
-    entry = entries_[next_++];
+    entry = std::move(entries_[next_++]);  // each entry is handed out once
     return true;
 }
 

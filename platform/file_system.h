@@ -76,6 +76,11 @@ private:
     bool folderFound_ = false;
 };
 
+// The same listing of one host folder, appended to entries (sorted among themselves); false when the
+// folder cannot be opened. For callers that walk a tree and know each folder's host path already.
+bool ListHostFolder(const std::string& hostFolder, std::string_view pattern, std::uint32_t attributeMask,
+                    std::vector<FindEntry>& entries);
+
 class FileSystem {
 public:
     FileSystem();  // default drive table, current folder = C:\ (or the host cwd when it has a virtual form)
