@@ -1,5 +1,6 @@
 #include "engine/ziplib/archive_builder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,8 @@
 namespace vpk::zip {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
-}
+constexpr std::uint64_t kWritebackStep = 16u << 20;
+}  // namespace
 
 ArchiveBuilder::ArchiveBuilder(const std::string& path) : file_(path, File::Mode::Create) {
     buffer_.reserve(kBufferSize);
@@ -21,6 +23,7 @@ void ArchiveBuilder::Flush() {
     if (buffer_.empty()) return;
     file_.Write(buffer_.data(), buffer_.size());
     flushed_ += buffer_.size();
+    StartWriteback();
     buffer_.clear();
 }
 
@@ -78,11 +81,12 @@ void ArchiveBuilder::FlushCopy() {
         loff_t from = static_cast<loff_t>(offset);
         const ssize_t n =
             ::copy_file_range(input.Descriptor(), &from, file_.Descriptor(), nullptr,
-                              static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 30)), 0);
+                              static_cast<std::size_t>(std::min<std::uint64_t>(size, kWritebackStep)), 0);
         if (n <= 0) break;  // not supported here, or the input ended: the plain copy decides
         offset += static_cast<std::uint64_t>(n);
         size -= static_cast<std::uint64_t>(n);
         flushed_ += static_cast<std::uint64_t>(n);
+        StartWriteback();
     }
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize)));
     while (size > 0) {
@@ -96,8 +100,18 @@ void ArchiveBuilder::FlushCopy() {
     }
 }
 
+void ArchiveBuilder::StartWriteback() {
+    if (flushed_ - writebackFrom_ < kWritebackStep) return;
+    // The medium starts on what is written while the rest is being built, so that the final sync
+    // waits only for the tail. A failure here shows again at that sync.
+    ::sync_file_range(file_.Descriptor(), static_cast<off_t>(writebackFrom_),
+                      static_cast<off_t>(flushed_ - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = flushed_;
+}
+
 void ArchiveBuilder::RollBack(std::uint64_t offset) {
     FlushCopy();
+    writebackFrom_ = std::min(writebackFrom_, offset);
     if (offset >= flushed_) {
         buffer_.resize(static_cast<std::size_t>(offset - flushed_));
     } else {

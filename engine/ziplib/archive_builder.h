@@ -44,11 +44,13 @@ class ArchiveBuilder {
   private:
     void Flush();
     void FlushCopy();
+    void StartWriteback();
 
     File file_;
     std::vector<std::uint8_t> buffer_;
-    std::uint64_t position_ = 0;  // logical end, buffer included
-    std::uint64_t flushed_ = 0;   // bytes already in the file
+    std::uint64_t position_ = 0;       // logical end, buffer included
+    std::uint64_t flushed_ = 0;        // bytes already in the file
+    std::uint64_t writebackFrom_ = 0;  // bytes before it are on their way to the medium
     std::vector<CentralRecord> central_;
     // A copy not done yet: it follows the bytes already in the file (the buffer is empty meanwhile).
     File* copyInput_ = nullptr;
