@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/zip_names.h"
+#include "engine/ziplib/folder_tree_scan.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 
@@ -62,62 +63,78 @@ bool SourceCollector::Excluded(const std::string& path, const std::string& name)
     return false;
 }
 
-void SourceCollector::Add(SourceFile file) {
-    if (options_.forceDos) file.entryName = DosName(file.entryName);
-    if (!seen_.insert(UpperCase(file.entryName)).second) return;
-    files_.push_back(std::move(file));
+std::string SourceCollector::EntryName(std::string name) const {
+    return options_.forceDos ? DosName(name) : name;
 }
 
-void SourceCollector::ScanFolder(const std::string& folder, const std::string& mask,
-                                 const std::string& namePrefix, bool& found, int depth) {
-    const std::uint32_t hiddenMask = options_.hidden ? (kAttrHidden | kAttrSystem) : 0;
-    // One listing serves the files (by mask) and the sub-folders (all of them): every entry costs one
-    // look at the disk.
-    std::vector<FindEntry> entries;
-    {
-        FileFinder finder(Join(folder, "*.*"), kAttrDirectory | kAttrReadOnly | kAttrArchive | hiddenMask);
-        FindEntry entry;
-        while (finder.Next(entry)) entries.push_back(std::move(entry));
-    }
+SourceCollector::SourceCollector(CollectOptions options)
+    : options_(std::move(options)), seen_(0, NameHash{&files_}, NameEqual{&files_}) {}
+
+std::size_t SourceCollector::NameHash::operator()(std::size_t i) const {
+    return CaseBlindHash((*files)[i].entryName);
+}
+
+bool SourceCollector::NameEqual::operator()(std::size_t a, std::size_t b) const {
+    return SameText((*files)[a].entryName, (*files)[b].entryName);
+}
+
+void SourceCollector::Add(SourceFile file) {
+    files_.push_back(std::move(file));
+    if (!seen_.insert(files_.size() - 1).second) files_.pop_back();  // a name taken already
+}
+
+void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) const {
     const bool everyName = mask == "*.*" || mask == "*";
-    const std::string hostFolder = Fs().ToHost(folder).value_or(std::string());
-    auto hostPathOf = [&](const std::string& name) {
-        if (hostFolder.empty()) return std::string();
-        return hostFolder.back() == '/' ? hostFolder + name : hostFolder + "/" + name;
-    };
-    for (auto& entry : entries) {
+    const std::string hostPrefix = folder.hostPath.back() == '/' ? folder.hostPath : folder.hostPath + "/";
+    for (auto& entry : folder.entries) {
         if (entry.attributes & kAttrDirectory) continue;
         if (!everyName && !WildcardMatch(mask, entry.name)) continue;
-        const std::string path = Join(folder, entry.name);
+        std::string path = Join(folder.path, entry.name);
         if (!options_.skipPath.empty() && SameText(path, options_.skipPath)) continue;
         if (Excluded(path, entry.name)) continue;
         if (options_.archiveOnly && !(entry.attributes & kAttrArchive)) continue;
-        found = true;
         SourceFile file;
-        file.path = path;
-        file.hostPath = hostPathOf(entry.name);
-        file.entryName = options_.dirNames ? namePrefix + entry.name : entry.name;
+        file.path = std::move(path);
+        file.hostPath = hostPrefix + entry.name;
+        file.entryName = EntryName(options_.dirNames ? folder.namePrefix + entry.name : entry.name);
         file.size = entry.size;
         file.dosDateTime = entry.dosDateTime;
         file.attributes = entry.attributes;
-        Add(std::move(file));
+        folder.files.push_back(std::move(file));
     }
-    if (!options_.recurse || depth >= kMaxDepth) return;
-    for (auto& entry : entries) {
-        if (!(entry.attributes & kAttrDirectory)) continue;
-        const std::string path = Join(folder, entry.name);
-        if (Excluded(path, entry.name)) continue;
-        const std::string prefix = namePrefix + entry.name + "/";
-        if (options_.folderEntries && options_.dirNames) {
-            SourceFile dir;
-            dir.path = path;
-            dir.entryName = prefix;
-            dir.dosDateTime = entry.dosDateTime;
-            dir.attributes = entry.attributes;
-            dir.isFolder = true;
-            Add(std::move(dir));
+    if (options_.recurse && folder.depth < kMaxDepth) {
+        for (auto& entry : folder.entries) {
+            if (!(entry.attributes & kAttrDirectory)) continue;
+            std::string path = Join(folder.path, entry.name);
+            if (Excluded(path, entry.name)) continue;
+            auto sub = std::make_unique<ScannedFolder>();
+            sub->hostPath = hostPrefix + entry.name;
+            sub->namePrefix = folder.namePrefix + entry.name + "/";
+            sub->depth = folder.depth + 1;
+            if (options_.folderEntries && options_.dirNames) {
+                SourceFile dir;
+                dir.path = path;
+                dir.entryName = EntryName(sub->namePrefix);
+                dir.dosDateTime = entry.dosDateTime;
+                dir.attributes = entry.attributes;
+                dir.isFolder = true;
+                sub->folderEntry = std::move(dir);
+            }
+            sub->path = std::move(path);
+            folder.subfolders.push_back(std::move(sub));
         }
-        ScanFolder(path, mask, prefix, found, depth + 1);
+    }
+    folder.entries = {};
+}
+
+void SourceCollector::Gather(ScannedFolder& folder, bool& found) {
+    if (!folder.files.empty()) found = true;
+    for (auto& file : folder.files) Add(std::move(file));
+    folder.files = {};
+    for (auto& sub : folder.subfolders) {
+        if (sub->folderEntry) Add(std::move(*sub->folderEntry));
+        Gather(*sub, found);
+        sub.reset();  // done with: memory stays at what the list itself holds
     }
 }
 
@@ -154,8 +171,16 @@ bool SourceCollector::AddSpec(const std::string& rawSpec) {
     while (prefix.starts_with(".\\")) prefix.erase(0, 2);
     std::replace(prefix.begin(), prefix.end(), '\\', '/');
     while (prefix.starts_with("/")) prefix.erase(0, 1);
+    ScannedFolder root;
+    root.hostPath = Fs().ToHost(folder).value_or(std::string());
+    if (root.hostPath.empty()) return false;
+    root.path = folder;
+    root.namePrefix = prefix;
+    const std::uint32_t hiddenMask = options_.hidden ? (kAttrHidden | kAttrSystem) : 0;
+    ScanFolderTree(root, kAttrDirectory | kAttrReadOnly | kAttrArchive | hiddenMask,
+                   [&](ScannedFolder& listed) { Select(listed, mask); });
     bool found = false;
-    ScanFolder(folder, mask, prefix, found, 0);
+    Gather(root, found);
     return found;
 }
 

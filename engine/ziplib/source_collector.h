@@ -6,17 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/ziplib/source_file.h"
+
 namespace vpk::zip {
 
-struct SourceFile {
-    std::string path;       // full virtual path
-    std::string hostPath;   // where it is on the host, found by the folder scan (opening needs no lookup)
-    std::string entryName;  // name to store, "/" separators, "dir/" for a folder entry
-    std::uint64_t size = 0;
-    std::uint32_t dosDateTime = 0;
-    std::uint32_t attributes = 0;
-    bool isFolder = false;
-};
+struct ScannedFolder;
 
 struct CollectOptions {
     bool recurse = false;
@@ -31,21 +25,37 @@ struct CollectOptions {
 
 class SourceCollector {
   public:
-    explicit SourceCollector(CollectOptions options) : options_(std::move(options)) {}
+    explicit SourceCollector(CollectOptions options);
+    SourceCollector(const SourceCollector&) = delete;
+    SourceCollector& operator=(const SourceCollector&) = delete;
 
     // Adds the files of one specification; false when it matched nothing.
     bool AddSpec(const std::string& spec);
-    const std::vector<SourceFile>& Files() const { return files_; }
+    std::vector<SourceFile> TakeFiles() { return std::move(files_); }  // once every spec is in
 
   private:
-    void ScanFolder(const std::string& folder, const std::string& mask, const std::string& namePrefix,
-                    bool& found, int depth);
+    // Worker side: the files of one listed folder that the mask and options take, and the sub-folders
+    // to go into.
+    void Select(ScannedFolder& folder, const std::string& mask) const;
+    // In listing order: each folder's files, then each sub-folder (its own entry, then its content).
+    void Gather(ScannedFolder& folder, bool& found);
     bool Excluded(const std::string& path, const std::string& name) const;
+    std::string EntryName(std::string name) const;
     void Add(SourceFile file);
+
+    // Files by entry name, case-blind: an index into files_ stands for its name.
+    struct NameHash {
+        const std::vector<SourceFile>* files;
+        std::size_t operator()(std::size_t i) const;
+    };
+    struct NameEqual {
+        const std::vector<SourceFile>* files;
+        bool operator()(std::size_t a, std::size_t b) const;
+    };
 
     CollectOptions options_;
     std::vector<SourceFile> files_;
-    std::unordered_set<std::string> seen_;  // upper-cased entry names already taken
+    std::unordered_set<std::size_t, NameHash, NameEqual> seen_;  // one per entry name taken
 };
 
 // Upper-case 8.3 form of each component of a name ("Long name.text" → "LONGNAME.TEX").

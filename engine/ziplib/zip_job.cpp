@@ -214,19 +214,20 @@ std::int32_t ZipJob::RunGuarded() {
         SourceCollector collector(collect);
         for (const auto& spec : options_.specs)
             if (!collector.AddSpec(spec)) Report(kLibErrWarning, "No file matches " + spec);
-        sources = collector.Files();
+        sources = collector.TakeFiles();
 
-        std::unordered_map<std::string, int> oldByName;
+        std::unordered_map<std::string_view, int, CaseBlindHasher, CaseBlindEqual> oldByName;
         std::vector<int> replacement;
         if (old) {
             replacement.assign(old->Entries().size(), -1);
+            oldByName.reserve(old->Entries().size());
             for (int i = 0; i < static_cast<int>(old->Entries().size()); ++i)
-                oldByName.emplace(UpperCase(old->Entries()[static_cast<std::size_t>(i)].name), i);
+                oldByName.emplace(old->Entries()[static_cast<std::size_t>(i)].name, i);
         }
         std::vector<int> added;
         for (int s = 0; s < static_cast<int>(sources.size()); ++s) {
             const SourceFile& file = sources[static_cast<std::size_t>(s)];
-            const auto it = oldByName.find(UpperCase(file.entryName));
+            const auto it = oldByName.find(file.entryName);
             if (it == oldByName.end()) {
                 if (!options_.freshen) added.push_back(s);
                 continue;

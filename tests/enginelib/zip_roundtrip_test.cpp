@@ -145,6 +145,40 @@ TEST_F(EngineLibTest, SelectionFollowsRecursionHiddenExclusionsAndFolderNames) {
     }
 }
 
+TEST_F(EngineLibTest, EntriesComeInListingOrderWhicheverThreadListedTheirFolder) {
+    // Folders are listed on several threads; the archive must still hold each folder's files (in
+    // case-blind order) before its sub-folders, each sub-folder's own entry right before its content.
+    std::vector<std::string> expected;
+    auto file = [&](const std::string& name) {
+        WriteHostFile(C(name), name);
+        expected.push_back(name);
+    };
+    file("t/top.txt");
+    for (const std::string top : {"a", "B", "c"}) {
+        expected.push_back("t/" + top + "/");
+        file("t/" + top + "/x.txt");
+        file("t/" + top + "/Y.txt");
+        for (int sub = 0; sub < 12; ++sub) {
+            const std::string folder = "t/" + top + "/s" + (sub < 10 ? "0" : "") + std::to_string(sub) + "/";
+            expected.push_back(folder);
+            file(folder + "f1");
+            file(folder + "F2");
+            expected.push_back(folder + "deep/");
+            file(folder + "deep/g");
+        }
+    }
+    ZipRequest add;
+    add.archive = "C:\\order.zip";
+    add.specs = {"C:\\t"};
+    add.recurse = true;
+    add.folderEntries = true;
+    ASSERT_EQ(lib.Zip(add), static_cast<std::int32_t>(expected.size()));
+    zip::ZipArchiveReader reader("C:\\order.zip");
+    std::vector<std::string> names;
+    for (const auto& e : reader.Entries()) names.push_back(e.name);
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(EngineLibTest, ArchiveBitDosNamesAndArchiveTime) {
     TestTree(C("d"), {{"Long name.text", "x"}, {"b.txt", "y"}});
     ZipRequest add;
