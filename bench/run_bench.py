@@ -109,6 +109,7 @@ def median_of(runs, prepare, command, cwd):
     times, peaks = [], []
     for _ in range(runs):
         prepare()
+        os.sync()  # no run pays for writing back what the preparation or the run before left
         seconds, peak = timed(command, cwd)
         times.append(seconds)
         peaks.append(peak)
@@ -159,20 +160,18 @@ def main():
         measure(f"build L{level} bsdtar", lambda a=archives[bsd]: remove(a),
                 ["bsdtar", "--format", "zip", "--options", f"zip:compression-level={level}", "-cf", bsd, "corpus"])
 
-    # Update after 1 % of the files changed: each run starts from the level-1 archives of that tool.
+    # Update after 1 % of the files changed: the same files for every run and every tool, changed once
+    # after the full builds; each run starts from a fresh copy of that tool's level-1 archive.
     all_files = sorted(os.path.join(root, n) for root, _, names in os.walk(corpus) for n in names)
-    rng = random.Random(11)
-
-    def change_one_percent():
-        for path in rng.sample(all_files, len(all_files) // 100):
-            with open(path, "ab") as f:
-                f.write(b"\nchanged\n")
-            os.utime(path, (time.time() + 5, time.time() + 5))
+    changed_at = time.time() + 5
+    for path in random.Random(11).sample(all_files, len(all_files) // 100):
+        with open(path, "ab") as f:
+            f.write(b"\nchanged\n")
+        os.utime(path, (changed_at, changed_at))
 
     def prepare_update(source, target):
         def prepare():
             shutil.copyfile(archives[source], archives[target])
-            change_one_percent()
         return prepare
 
     measure("update 1% vpk", prepare_update("ours1.zip", "upd_ours.zip"),
