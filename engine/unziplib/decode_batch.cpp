@@ -44,9 +44,11 @@ DecodeSlot* DecodeBatch::Add(const ArchiveEntry& entry, std::uint64_t regionEnd)
     if (slots.size() >= kBatchEntries) return nullptr;
     const std::uint64_t start = entry.values.localHeaderOffset;
     // An entry followed by a gap (or overlapping another) is read on its own.
-    const bool spannable = regionEnd > start && regionEnd - start <= entry.values.compressedSize + kRegionSlack;
+    const bool spannable =
+        regionEnd > start && regionEnd - start <= entry.values.compressedSize + kRegionSlack;
     const bool spanEmpty = spanEnd == spanStart;
-    if (spannable && !spanEmpty && (start != spanEnd || regionEnd - spanStart > kBatchSpanBytes)) return nullptr;
+    if (spannable && !spanEmpty && (start != spanEnd || regionEnd - spanStart > kBatchSpanBytes))
+        return nullptr;
     DecodeSlot& slot = slots.emplace_back();
     slot.entry = &entry;
     slot.regionEnd = regionEnd;
@@ -98,7 +100,8 @@ void DecodeSlots(ZipArchiveReader& reader, DecodeBatch& batch) {
                 std::uint8_t* data = span.data() + (slot.where.dataOffset - batch.spanStart);
                 slot.result = DecodeBufferedBytes(data, *slot.entry, slot.where, slot.password, output);
             } else {
-                slot.result = DecodeBuffered(reader.Input(), *slot.entry, slot.where, slot.password, input, output);
+                slot.result =
+                    DecodeBuffered(reader.Input(), *slot.entry, slot.where, slot.password, input, output);
             }
         } catch (const ZipFormatError& e) {
             slot.damage = e.what();

@@ -45,7 +45,8 @@ DecodeResult Precheck(const ArchiveEntry& entry, const std::optional<std::string
 }  // namespace
 
 DecodeResult DecodeBuffered(File& archive, const ArchiveEntry& entry, const EntryData& where,
-                            const std::optional<std::string>& password, ByteBuffer& input, ByteBuffer& output) {
+                            const std::optional<std::string>& password, ByteBuffer& input,
+                            ByteBuffer& output) {
     DecodeResult result = Precheck(entry, password);
     if (result.status != DecodeStatus::Ok) return result;
     input.Resize(0);

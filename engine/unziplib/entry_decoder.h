@@ -28,7 +28,8 @@ struct DecodeResult {
 // Worker-safe: reads the entry's data with pread into input, expands it; the result's bytes are in
 // input (stored data) or output and stay valid until either is used again.
 DecodeResult DecodeBuffered(File& archive, const ArchiveEntry& entry, const EntryData& where,
-                            const std::optional<std::string>& password, ByteBuffer& input, ByteBuffer& output);
+                            const std::optional<std::string>& password, ByteBuffer& input,
+                            ByteBuffer& output);
 
 // Worker-safe: expands the entry's data already in memory (where.compressedSize bytes at data, which
 // an encrypted entry decrypts in place); the result's bytes are in data or output.

@@ -22,40 +22,99 @@ std::string SystemError(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-TargetFolders::Folder* TargetFolders::Find(const std::string& virtualFolder) {
-    const std::string key = UpperCase(virtualFolder);
-    if (auto it = folders_.find(key); it != folders_.end()) return &it->second;
-    const auto host = Fs().ToHost(virtualFolder);
-    if (!host) return nullptr;
-    Folder folder;
-    folder.host = *host;
-    if (DIR* dir = ::opendir(host->c_str())) {
-        folder.read = true;
-        while (dirent* e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            const std::string upper = UpperCase(name);
-            auto [slot, inserted] = folder.names.emplace(upper, name);
-            // Two names differing only in case: the first in sort order wins, as in path resolution.
-            if (!inserted && name < slot->second) slot->second = name;
-        }
-        ::closedir(dir);
+void TargetFolders::List(Folder& folder) {
+    folder.names.clear();
+    folder.caseTwins.clear();
+    DIR* dir = ::opendir(folder.host.c_str());
+    folder.read = dir != nullptr;
+    if (!dir) return;
+    folder.missing = false;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        auto [slot, inserted] = folder.names.emplace(UpperCase(name), name);
+        if (inserted) continue;
+        folder.caseTwins.insert(slot->second);
+        folder.caseTwins.insert(name);
+        if (name < slot->second) slot->second = name;
     }
+    ::closedir(dir);
+}
+
+const std::string* TargetFolders::Spelling(const Folder& folder, const std::string& name) {
+    const auto it = folder.names.find(UpperCase(name));
+    if (it == folder.names.end()) return nullptr;
+    // Names differing only in case: the one spelled as given, as path resolution takes it.
+    if (const auto twin = folder.caseTwins.find(name); twin != folder.caseTwins.end()) return &*twin;
+    return &it->second;
+}
+
+TargetFolders::Folder& TargetFolders::Remember(const std::string& key, Folder folder) {
     auto& stored = folders_[key] = std::move(folder);
     byHost_[stored.host] = &stored;
-    return &stored;
+    return stored;
+}
+
+TargetFolders::Folder* TargetFolders::Resolve(const std::string& virtualFolder) {
+    const std::string key = UpperCase(virtualFolder);
+    if (auto it = folders_.find(key); it != folders_.end()) return &it->second;
+    const auto cut = virtualFolder.rfind('\\');
+    Folder* parent = nullptr;
+    if (cut != std::string::npos && cut > 2)
+        parent = Resolve(virtualFolder.substr(0, cut));
+    else if (cut == 2 && virtualFolder.size() > 3)
+        parent = Resolve(virtualFolder.substr(0, 3));
+    Folder folder;
+    if (parent && (parent->read || parent->missing)) {
+        const std::string name = virtualFolder.substr(cut + 1);
+        const std::string* spelled = Spelling(*parent, name);
+        folder.host = (parent->host == "/" ? "/" : parent->host + "/") + (spelled ? *spelled : name);
+        if (!spelled) {
+            folder.missing = true;
+            return &Remember(key, std::move(folder));
+        }
+    } else {
+        const auto host = Fs().ToHost(virtualFolder);
+        if (!host) return nullptr;
+        folder.host = *host;
+    }
+    List(folder);
+    return &Remember(key, std::move(folder));
 }
 
 std::optional<std::string> TargetFolders::HostPath(const std::string& virtualPath, bool* listed) {
     const auto cut = virtualPath.rfind('\\');
     if (cut == std::string::npos) return std::nullopt;
-    Folder* folder = Find(cut == 2 ? virtualPath.substr(0, 3) : virtualPath.substr(0, cut));
+    Folder* folder = Resolve(cut == 2 ? virtualPath.substr(0, 3) : virtualPath.substr(0, cut));
     if (!folder) return std::nullopt;
     const std::string name = virtualPath.substr(cut + 1);
-    const auto it = folder->names.find(UpperCase(name));
-    if (listed) *listed = !folder->read || it != folder->names.end();
-    const std::string& spelled = it == folder->names.end() ? name : it->second;
-    return folder->host == "/" ? "/" + spelled : folder->host + "/" + spelled;
+    const std::string* spelled = Spelling(*folder, name);
+    if (listed) *listed = (!folder->read && !folder->missing) || spelled;
+    return (folder->host == "/" ? "/" : folder->host + "/") + (spelled ? *spelled : name);
+}
+
+std::optional<std::string> TargetFolders::Make(const std::string& virtualFolder) {
+    Folder* folder = Resolve(virtualFolder);
+    if (!folder) return std::nullopt;
+    if (folder->read) return folder->host;
+    struct stat st {};
+    if (!folder->missing && ::stat(folder->host.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? std::optional(folder->host) : std::nullopt;  // there, unreadable
+    const auto cut = virtualFolder.rfind('\\');
+    if (cut == std::string::npos || virtualFolder.size() <= 3) return std::nullopt;  // no drive root
+    const std::string parentFolder = virtualFolder.substr(0, cut == 2 ? 3 : cut);
+    if (!Make(parentFolder)) return std::nullopt;
+    if (::mkdir(folder->host.c_str(), 0777) == 0) {
+        folder->read = true;  // new, so empty
+        folder->missing = false;
+    } else if (errno == EEXIST) {
+        List(*folder);  // made meanwhile by someone else
+        if (!folder->read) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    Created(folder->host);
+    return folder->host;
 }
 
 void TargetFolders::Created(const std::string& hostPath) {
@@ -65,14 +124,6 @@ void TargetFolders::Created(const std::string& hostPath) {
     if (it == byHost_.end()) return;
     const std::string name = hostPath.substr(cut + 1);
     it->second->names.emplace(UpperCase(name), name);
-}
-
-void TargetFolders::Made(const std::string& virtualFolder) {
-    const auto it = folders_.find(UpperCase(virtualFolder));
-    if (it == folders_.end()) return;
-    if (const auto h = byHost_.find(it->second.host); h != byHost_.end() && h->second == &it->second)
-        byHost_.erase(h);
-    folders_.erase(it);
 }
 
 PendingFile::PendingFile(const std::string& hostTarget, bool replacing) : target_(hostTarget) {

@@ -7,27 +7,39 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vpk::zip {
 
 class TargetFolders {
   public:
-    // Host path for a virtual file path whose folder exists; nullopt when the folder cannot be mapped.
-    // listed (when given) tells whether the name was in the folder when it was read, or created since:
-    // a name that was not needs no look at the disk to know it is free.
+    // Host path for a virtual file path; nullopt when its folder cannot be mapped. listed (when given)
+    // tells whether the name was in the folder when it was read, or created since: a name that was not
+    // (or whose folder does not exist) needs no look at the disk to know it is free.
     std::optional<std::string> HostPath(const std::string& virtualPath, bool* listed = nullptr);
+    // Makes sure the folder exists, creating the levels that are missing; its host path, or nullopt
+    // when it cannot be made.
+    std::optional<std::string> Make(const std::string& virtualFolder);
     // Remembers a file just created under its host path.
     void Created(const std::string& hostPath);
-    // A folder was just created: what was known of it (that it was missing) is out of date.
-    void Made(const std::string& virtualFolder);
 
   private:
     struct Folder {
         std::string host;
         std::unordered_map<std::string, std::string> names;  // upper-cased → host spelling
-        bool read = false;  // the listing could be read (else every name may exist)
+        std::unordered_set<std::string> caseTwins;  // every spelling of a name several spellings share
+        bool read = false;                          // the listing could be read (else every name may exist)
+        bool missing = false;                       // known not to exist: its parent's listing lacks it
     };
-    Folder* Find(const std::string& virtualFolder);
+    // The folder as known, resolved case-blind through its parent's listing (the drive table for a
+    // drive root or a folder whose parent cannot be read).
+    Folder* Resolve(const std::string& virtualFolder);
+    Folder& Remember(const std::string& key, Folder folder);
+    static void List(Folder& folder);
+    // The host spelling of a name in a listed folder: the name itself when it is there as given, else
+    // the first in sort order of those differing only in case; nullopt when none is there.
+    static const std::string* Spelling(const Folder& folder, const std::string& name);
+
     std::unordered_map<std::string, Folder> folders_;  // by upper-cased virtual folder
     std::unordered_map<std::string, Folder*> byHost_;
 };

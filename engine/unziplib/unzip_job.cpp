@@ -5,7 +5,6 @@
 #include <deque>
 #include <future>
 #include <memory>
-#include <set>
 #include <stdexcept>
 
 #include "engine/unziplib/decode_batch.h"
@@ -114,7 +113,6 @@ std::int32_t UnzipJob::RunGuarded() {
     std::int32_t done = 0;
 
     TargetFolders folders;
-    std::set<std::string> foldersMade;
     WorkerPool pool;
     std::deque<Work> pending;
     std::size_t next = 0;
@@ -193,11 +191,8 @@ std::int32_t UnzipJob::RunGuarded() {
             w.target = target;
             if (!options_.test && !entry.IsFolder()) {
                 // Placed here, before the worker writes the file.
-                const std::string folder = FolderOf(w.target);
-                if (foldersMade.insert(folder).second && !Fs().FolderExists(folder) &&
-                    Fs().CreateFolderChain(folder))
-                    folders.Made(folder);
-                const auto host = folders.HostPath(w.target);
+                const auto host =
+                    folders.Make(FolderOf(w.target)) ? folders.HostPath(w.target) : std::nullopt;
                 if (host) {
                     w.hostTarget = *host;
                     w.replacing = onDisk;
@@ -262,7 +257,7 @@ std::int32_t UnzipJob::RunGuarded() {
             continue;
         }
         if (entry.IsFolder()) {
-            if (!options_.test && !Fs().FolderExists(w.target) && !Fs().CreateFolderChain(w.target)) {
+            if (!options_.test && !folders.Make(w.target)) {
                 channel_.Message(kLibErrWrite, "Cannot create the folder " + w.target);
                 channel_.Skipped(entry.name, kSkipWriteError, kLibErrWrite);
             } else {

@@ -135,6 +135,22 @@ TEST_F(UnzipTest, AFileOnDiskDifferingOnlyInCaseIsTheTarget) {
                                                                        {"SRC/b/b.txt", "bee"}}));
 }
 
+TEST_F(UnzipTest, AmongNamesDifferingOnlyInCaseTheOneSpelledAsStoredIsTheTarget) {
+    MakeArchive();
+    TestTree(C("dest"), {{"SRC/a.txt", "upper folder"},
+                         {"src/A.TXT", "twin upper"},
+                         {"src/a.txt", "twin exact"},
+                         {"src/B/b.txt", "other folder"}});
+    UnzipRequest r;
+    r.overwrite = true;
+    EXPECT_EQ(ExtractAllTo("C:\\a.zip", "C:\\dest", r), 2);
+    EXPECT_EQ(ReadTree(C("dest")), (std::map<std::string, std::string>{{"SRC/a.txt", "upper folder"},
+                                                                       {"src/A.TXT", "twin upper"},
+                                                                       {"src/a.txt", std::string(5000, 'a')},
+                                                                       {"src/B/b.txt", "bee"}}))
+        << "the exact spelling wins over its twins; a lone folder differing only in case is the target";
+}
+
 TEST_F(UnzipTest, NamesOutsideTheExtractionFolderAreSkippedNeverWritten) {
     PythonArchive(C("evil.zip"), {{"../escape.txt", "x"},
                                   {"/absolute.txt", "x"},
