@@ -129,6 +129,8 @@ def main():
     parser.add_argument("--work", default="/tmp/vpk-bench")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--keep", action="store_true", help="keep the corpus and archives afterwards")
+    parser.add_argument("--only", help="measure only what matches this expression (archives of an earlier "
+                        "--keep run stand in for the others)")
     args = parser.parse_args()
     vpk = os.path.abspath(args.vpk)
     runs = max(3, args.runs)
@@ -142,6 +144,8 @@ def main():
     results = {}
 
     def measure(key, prepare, command):
+        if args.only and not re.search(args.only, key):
+            return
         results[key] = median_of(runs, prepare, command, work)
         print(f"  {key:24s} {results[key][0]:7.2f} s  peak {results[key][1]:6.1f} MB", flush=True)
 
@@ -191,6 +195,8 @@ def main():
     measure("test 7zz", lambda: None, ["7zz", "t", "ours6.zip"])
     remove(out)
 
+    if args.only:
+        return
     size = {k: os.path.getsize(v) / 1e6 for k, v in archives.items() if os.path.exists(v)}
     t = {k: v[0] for k, v in results.items()}
     rows = [
