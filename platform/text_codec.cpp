@@ -73,6 +73,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string DecodeSingleByte(std::string_view bytes, const codepage::HighHalf& table) {
+    // ASCII is the same in every code page and in UTF-8: most names need no conversion at all.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return !(c & 0x80); }))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char c : bytes) {
