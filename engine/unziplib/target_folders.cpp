@@ -25,6 +25,7 @@ std::string SystemError(const std::string& what, const std::string& path) {
 void TargetFolders::List(Folder& folder) {
     folder.names.clear();
     folder.caseTwins.clear();
+    folder.filesMade.clear();
     DIR* dir = ::opendir(folder.host.c_str());
     folder.read = dir != nullptr;
     if (!dir) return;
@@ -42,6 +43,7 @@ void TargetFolders::List(Folder& folder) {
 }
 
 const std::string* TargetFolders::Spelling(const Folder& folder, const std::string& name) {
+    if (const auto made = folder.filesMade.find(name); made != folder.filesMade.end()) return &*made;
     const auto it = folder.names.find(UpperCase(name));
     if (it == folder.names.end()) return nullptr;
     // Names differing only in case: the one spelled as given, as path resolution takes it.
@@ -113,17 +115,22 @@ std::optional<std::string> TargetFolders::Make(const std::string& virtualFolder)
     } else {
         return std::nullopt;
     }
-    Created(folder->host);
+    std::string name;
+    if (Folder* parent = Parent(folder->host, &name)) parent->names.emplace(UpperCase(name), name);
     return folder->host;
 }
 
-void TargetFolders::Created(const std::string& hostPath) {
+TargetFolders::Folder* TargetFolders::Parent(const std::string& hostPath, std::string* name) {
     const auto cut = hostPath.rfind('/');
-    const std::string folderHost = cut == 0 ? "/" : hostPath.substr(0, cut);
-    const auto it = byHost_.find(folderHost);
-    if (it == byHost_.end()) return;
-    const std::string name = hostPath.substr(cut + 1);
-    it->second->names.emplace(UpperCase(name), name);
+    const auto it = byHost_.find(cut == 0 ? "/" : hostPath.substr(0, cut));
+    if (it == byHost_.end()) return nullptr;
+    *name = hostPath.substr(cut + 1);
+    return it->second;
+}
+
+void TargetFolders::Created(const std::string& hostPath) {
+    std::string name;
+    if (Folder* folder = Parent(hostPath, &name)) folder->filesMade.insert(std::move(name));
 }
 
 PendingFile::PendingFile(const std::string& hostTarget, bool replacing) : target_(hostTarget) {

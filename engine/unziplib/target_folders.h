@@ -20,7 +20,8 @@ class TargetFolders {
     // Makes sure the folder exists, creating the levels that are missing; its host path, or nullopt
     // when it cannot be made.
     std::optional<std::string> Make(const std::string& virtualFolder);
-    // Remembers a file just created under its host path.
+    // Remembers a file just created under its host path. It is found again only as spelled: entries of
+    // one archive differing only in case are different files on this host, never one file twice.
     void Created(const std::string& hostPath);
 
   private:
@@ -28,6 +29,7 @@ class TargetFolders {
         std::string host;
         std::unordered_map<std::string, std::string> names;  // upper-cased → host spelling
         std::unordered_set<std::string> caseTwins;  // every spelling of a name several spellings share
+        std::unordered_set<std::string> filesMade;  // files created since it was listed
         bool read = false;                          // the listing could be read (else every name may exist)
         bool missing = false;                       // known not to exist: its parent's listing lacks it
     };
@@ -35,9 +37,10 @@ class TargetFolders {
     // drive root or a folder whose parent cannot be read).
     Folder* Resolve(const std::string& virtualFolder);
     Folder& Remember(const std::string& key, Folder folder);
+    Folder* Parent(const std::string& hostPath, std::string* name);
     static void List(Folder& folder);
     // The host spelling of a name in a listed folder: the name itself when it is there as given, else
-    // the first in sort order of those differing only in case; nullopt when none is there.
+    // the first in sort order of those listed or made folders differing only in case; null when none.
     static const std::string* Spelling(const Folder& folder, const std::string& name);
 
     std::unordered_map<std::string, Folder> folders_;  // by upper-cased virtual folder

@@ -71,8 +71,12 @@ CentralRecord MakeCentral(const SourceFile& file, const StoredName& name, std::u
 // Data in a format that is itself entropy-coded (gzip, bzip2, xz, zstd, 7z) does not shrink: it is
 // stored without an attempt. Formats that may hold stored parts (zip, png) are still tried.
 bool LooksCompressed(const std::uint8_t* data, std::size_t size) {
-    static constexpr std::string_view kSignatures[] = {
-        {"\x1f\x8b\x08", 3}, {"\xfd" "7zXZ\0", 6}, {"\x28\xb5\x2f\xfd", 4}, {"7z\xbc\xaf\x27\x1c", 6}};
+    static constexpr std::string_view kSignatures[] = {{"\x1f\x8b\x08", 3},
+                                                       {"\xfd"
+                                                        "7zXZ\0",
+                                                        6},
+                                                       {"\x28\xb5\x2f\xfd", 4},
+                                                       {"7z\xbc\xaf\x27\x1c", 6}};
     const std::string_view head(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 10));
     // bzip2: "BZh", the block size digit, then the magic of the first block.
     if (head.size() == 10 && head.starts_with("BZh") && head[3] >= '1' && head[3] <= '9' &&
@@ -147,7 +151,8 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
     entry.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(0, input.data(), input.size()));
     const std::size_t header = settings.password ? kEncryptionHeaderSize : 0;
     bool deflated = false;
-    if (!settings.store && settings.level > 0 && !input.empty() && !LooksCompressed(input.data(), input.size())) {
+    if (!settings.store && settings.level > 0 && !input.empty() &&
+        !LooksCompressed(input.data(), input.size())) {
         auto* compressor = ThreadCompressor(LibdeflateLevel(settings.level));
         const std::size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
         data.Resize(header + bound);
@@ -161,7 +166,8 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
     }
     if (!deflated) {
         data.Resize(header + input.size());
-        if (!input.empty()) std::memcpy(data.data() + header, input.data(), input.size());  // an empty file: no buffer
+        if (!input.empty())
+            std::memcpy(data.data() + header, input.data(), input.size());  // an empty file: no buffer
     }
     entry.method = deflated ? kMethodDeflated : kMethodStored;
     entry.flags = deflated ? LevelFlags(settings.level) : 0;

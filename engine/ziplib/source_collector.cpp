@@ -68,27 +68,41 @@ std::string SourceCollector::EntryName(std::string name) const {
 }
 
 SourceCollector::SourceCollector(CollectOptions options)
-    : options_(std::move(options)), seen_(0, NameHash{&files_}, NameEqual{&files_}) {}
+    : options_(std::move(options)),
+      names_(0, FieldHash{&files_, &SourceFile::entryName}, FieldEqual{&files_, &SourceFile::entryName}),
+      hosts_(0, FieldHash{&files_, &SourceFile::hostPath}, FieldEqual{&files_, &SourceFile::hostPath}) {}
 
-std::size_t SourceCollector::NameHash::operator()(std::size_t i) const {
-    return CaseBlindHash((*files)[i].entryName);
+std::size_t SourceCollector::FieldHash::operator()(std::size_t i) const {
+    return std::hash<std::string>{}((*files)[i].*field);
 }
 
-bool SourceCollector::NameEqual::operator()(std::size_t a, std::size_t b) const {
-    return SameText((*files)[a].entryName, (*files)[b].entryName);
+bool SourceCollector::FieldEqual::operator()(std::size_t a, std::size_t b) const {
+    return (*files)[a].*field == (*files)[b].*field;
 }
 
 void SourceCollector::Add(SourceFile file) {
+    // Skipped when the file was reached already (two specifications, or one folder spelled two ways),
+    // or when another file took its entry name (names without their folders).
     files_.push_back(std::move(file));
-    if (!seen_.insert(files_.size() - 1).second) files_.pop_back();  // a name taken already
+    const std::size_t added = files_.size() - 1;
+    if (!names_.insert(added).second) {
+        files_.pop_back();
+    } else if (!files_.back().hostPath.empty() && !hosts_.insert(added).second) {
+        names_.erase(added);
+        files_.pop_back();
+    }
 }
 
 void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) const {
     const bool everyName = mask == "*.*" || mask == "*";
+    // A plain name takes the file spelled like it when there is one (not its twins differing in case).
+    const bool spelledOnly =
+        !HasWildcard(mask) && std::any_of(folder.entries.begin(), folder.entries.end(),
+                                          [&](const FindEntry& e) { return e.name == mask; });
     const std::string hostPrefix = folder.hostPath.back() == '/' ? folder.hostPath : folder.hostPath + "/";
     for (auto& entry : folder.entries) {
         if (entry.attributes & kAttrDirectory) continue;
-        if (!everyName && !WildcardMatch(mask, entry.name)) continue;
+        if (spelledOnly ? entry.name != mask : !everyName && !WildcardMatch(mask, entry.name)) continue;
         std::string path = Join(folder.path, entry.name);
         if (!options_.skipPath.empty() && SameText(path, options_.skipPath)) continue;
         if (Excluded(path, entry.name)) continue;

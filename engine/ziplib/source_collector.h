@@ -43,19 +43,23 @@ class SourceCollector {
     std::string EntryName(std::string name) const;
     void Add(SourceFile file);
 
-    // Files by entry name, case-blind: an index into files_ stands for its name.
-    struct NameHash {
+    // Files by one of their names (an index into files_ stands for the file's field), exactly: on this
+    // host, names differing only in case are different files.
+    struct FieldHash {
         const std::vector<SourceFile>* files;
+        std::string SourceFile::*field;
         std::size_t operator()(std::size_t i) const;
     };
-    struct NameEqual {
+    struct FieldEqual {
         const std::vector<SourceFile>* files;
+        std::string SourceFile::*field;
         bool operator()(std::size_t a, std::size_t b) const;
     };
 
     CollectOptions options_;
     std::vector<SourceFile> files_;
-    std::unordered_set<std::size_t, NameHash, NameEqual> seen_;  // one per entry name taken
+    std::unordered_set<std::size_t, FieldHash, FieldEqual> names_;  // entry names taken
+    std::unordered_set<std::size_t, FieldHash, FieldEqual> hosts_;  // files taken (reached by two specs)
 };
 
 // Upper-case 8.3 form of each component of a name ("Long name.text" → "LONGNAME.TEX").

@@ -8,13 +8,13 @@
 #include <deque>
 #include <filesystem>
 #include <future>
-#include <unordered_map>
 
 #include "engine/zip_archive_reader.h"
 #include "engine/zip_names.h"
 #include "engine/zip_worker_pool.h"
 #include "engine/ziplib/archive_builder.h"
 #include "engine/ziplib/entry_encoder.h"
+#include "engine/ziplib/old_entry_match.h"
 #include "engine/ziplib/source_collector.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
@@ -216,27 +216,25 @@ std::int32_t ZipJob::RunGuarded() {
             if (!collector.AddSpec(spec)) Report(kLibErrWarning, "No file matches " + spec);
         sources = collector.TakeFiles();
 
-        std::unordered_map<std::string_view, int, CaseBlindHasher, CaseBlindEqual> oldByName;
         std::vector<int> replacement;
+        std::vector<int> oldIndex(sources.size(), -1);
         if (old) {
             replacement.assign(old->Entries().size(), -1);
-            oldByName.reserve(old->Entries().size());
-            for (int i = 0; i < static_cast<int>(old->Entries().size()); ++i)
-                oldByName.emplace(old->Entries()[static_cast<std::size_t>(i)].name, i);
+            oldIndex = MatchOldEntries(old->Entries(), sources);
         }
         std::vector<int> added;
         for (int s = 0; s < static_cast<int>(sources.size()); ++s) {
             const SourceFile& file = sources[static_cast<std::size_t>(s)];
-            const auto it = oldByName.find(file.entryName);
-            if (it == oldByName.end()) {
+            const int index = oldIndex[static_cast<std::size_t>(s)];
+            if (index < 0) {
                 if (!options_.freshen) added.push_back(s);
                 continue;
             }
-            const auto& entry = old->Entries()[static_cast<std::size_t>(it->second)];
+            const auto& entry = old->Entries()[static_cast<std::size_t>(index)];
             // Update and freshen replace an entry only with a newer file (DOS date/time order).
             if ((options_.update || options_.freshen) && file.dosDateTime <= entry.header.dosDateTime)
                 continue;
-            replacement[static_cast<std::size_t>(it->second)] = s;
+            replacement[static_cast<std::size_t>(index)] = s;
         }
         for (int i = 0; i < static_cast<int>(replacement.size()); ++i)
             plan.push_back({i, replacement[static_cast<std::size_t>(i)]});
@@ -303,10 +301,11 @@ std::int32_t ZipJob::RunGuarded() {
     auto submit = [&] {
         if (!open) return;
         std::shared_future<void> done = pool.Submit([batch = open] {
-                                                  for (auto& slot : batch->slots)
-                                                      slot.encoded =
-                                                          EncodeBuffered(*slot.file, slot.settings, slot.data);
-                                              }).share();
+                                                for (auto& slot : batch->slots)
+                                                    slot.encoded =
+                                                        EncodeBuffered(*slot.file, slot.settings, slot.data);
+                                            })
+                                            .share();
         for (std::size_t at : openPending) pending[at].done = done;
         open.reset();
         openPending.clear();
@@ -314,8 +313,8 @@ std::int32_t ZipJob::RunGuarded() {
     };
     auto fill = [&] {
         while (nextPlan < plan.size() &&
-               (pending.empty() || (bytesInFlight < kMaxBytesInFlight && batchesInFlight < maxBatchesInFlight &&
-                                    pending.size() < kMaxPending))) {
+               (pending.empty() || (bytesInFlight < kMaxBytesInFlight &&
+                                    batchesInFlight < maxBatchesInFlight && pending.size() < kMaxPending))) {
             Pending p;
             p.item = plan[nextPlan++];
             if (p.item.sourceIndex >= 0) {

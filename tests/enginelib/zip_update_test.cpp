@@ -67,6 +67,50 @@ TEST_F(ZipUpdateTest, FreshenUpdateAndAddReplaceWhatTheyShould) {
     }
 }
 
+TEST_F(ZipUpdateTest, NamesDifferingOnlyInCaseAreDifferentFilesFromAddToExtract) {
+    // Here "Twin.txt" and "twin.txt" are two files: both are stored, updated one by one and restored.
+    // A folder spelled two ways is still one folder, its files stored once; an entry stored in other
+    // case (by a case-blind system) still stands for the file when no file is spelled like it.
+    TestTree(C("t"), {{"Twin.txt", "upper"}, {"twin.txt", "lower"}, {"OLD.TXT", "x"}});
+    ZipRequest first;
+    first.archive = "C:\\t.zip";
+    first.specs = {"C:\\t\\OLD.TXT"};
+    first.forceDos = true;  // stored as "T/OLD.TXT"
+    ASSERT_EQ(lib.Zip(first), 1);
+    WriteHostFile(C("t/OLD.TXT"), "y");
+    std::filesystem::rename(C("t/OLD.TXT"), C("t/old.txt"));
+    ZipRequest add;
+    add.archive = "C:\\t.zip";
+    add.specs = {"C:\\t\\*.*", "C:\\T\\*.txt"};
+    ASSERT_EQ(lib.Zip(add), 3);
+    std::vector<std::string> names;
+    for (const auto& [name, method] : Methods("C:\\t.zip")) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"t/Twin.txt", "t/old.txt", "t/twin.txt"}));
+
+    WriteHostFile(C("t/twin.txt"), "lower, changed");
+    SetAge("t/twin.txt", -10);  // newer than its entry whatever the clock's step
+    add.update = true;
+    EXPECT_EQ(lib.Zip(add), 1);
+    ASSERT_EQ(ExtractAllTo("C:\\t.zip", "C:\\back"), 3);
+    EXPECT_EQ(ReadTree(C("back")),
+              (std::map<std::string, std::string>{
+                  {"t/Twin.txt", "upper"}, {"t/twin.txt", "lower, changed"}, {"t/old.txt", "y"}}));
+
+    // Twins apart in the archive, and a file already there between them: the extraction asks about it,
+    // so the second twin is placed after the first was written, and must not take it for itself.
+    for (const char* name : {"Twin.txt", "old.txt", "twin.txt"}) {
+        ZipRequest one;
+        one.archive = "C:\\apart.zip";
+        one.specs = {std::string("C:\\t\\") + name};
+        ASSERT_EQ(lib.Zip(one), 1);
+    }
+    WriteHostFile(C("again/t/old.txt"), "stale");
+    UnzipRequest extract;
+    extract.overwrite = true;
+    ASSERT_EQ(ExtractAllTo("C:\\apart.zip", "C:\\again", extract), 3);
+    EXPECT_EQ(ReadTree(C("again")), ReadTree(C("back")));
+}
+
 TEST_F(ZipUpdateTest, FreshenWithNothingNewerLeavesTheArchiveUntouched) {
     WriteHostFile(C("d/old.txt"), "old");
     SetAge("d/old.txt", 3600 * 24 * 500);

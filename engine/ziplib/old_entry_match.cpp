@@ -1,0 +1,60 @@
+#include "engine/ziplib/old_entry_match.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/text_codec.h"
+
+namespace vpk::zip {
+namespace {
+
+std::string_view LastComponent(std::string_view name) {
+    if (name.ends_with('/')) name.remove_suffix(1);
+    const auto cut = name.rfind('/');
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+// The entry's name spelled as stored is a file beside this one: the entry is that file's, not this one's.
+bool TwinOnDisk(std::string_view entryName, const SourceFile& file) {
+    const std::string_view stored = LastComponent(entryName);
+    if (file.hostPath.empty() || stored == LastComponent(file.entryName)) return false;
+    const std::string twin = file.hostPath.substr(0, file.hostPath.rfind('/') + 1) + std::string(stored);
+    struct stat st {};
+    return ::lstat(twin.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::vector<int> MatchOldEntries(const std::vector<ArchiveEntry>& entries,
+                                 const std::vector<SourceFile>& files) {
+    std::unordered_map<std::string_view, int> exact;
+    std::unordered_map<std::string_view, int, CaseBlindHasher, CaseBlindEqual> caseBlind;
+    exact.reserve(entries.size());
+    caseBlind.reserve(entries.size());
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        exact.emplace(entries[static_cast<std::size_t>(i)].name, i);
+        caseBlind.emplace(entries[static_cast<std::size_t>(i)].name, i);
+    }
+    std::vector<int> match(files.size(), -1);
+    std::vector<bool> taken(entries.size(), false);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const auto it = exact.find(files[f].entryName);
+        if (it == exact.end() || taken[static_cast<std::size_t>(it->second)]) continue;
+        match[f] = it->second;
+        taken[static_cast<std::size_t>(it->second)] = true;
+    }
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        if (match[f] >= 0) continue;
+        const auto it = caseBlind.find(files[f].entryName);
+        if (it == caseBlind.end() || taken[static_cast<std::size_t>(it->second)]) continue;
+        if (TwinOnDisk(entries[static_cast<std::size_t>(it->second)].name, files[f])) continue;
+        match[f] = it->second;
+        taken[static_cast<std::size_t>(it->second)] = true;
+    }
+    return match;
+}
+
+}  // namespace vpk::zip
