@@ -11,9 +11,19 @@ namespace vpk::zip {
 
 void ScanFolderTree(ScannedFolder& root, std::uint32_t attributeMask,
                     const std::function<void(ScannedFolder&)>& visit) {
+    // The root alone first: a folder without sub-folders to go into needs no threads.
+    ListHostFolder(root.hostPath, "*", attributeMask, root.entries);
+    visit(root);
+    if (root.subfolders.empty()) return;
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<ScannedFolder*> waiting{&root};
+    std::vector<ScannedFolder*> waiting;
+    // Reversed onto the stack so that the first sub-folder is listed next.
+    const auto queueSubfolders = [&](ScannedFolder& folder) {
+        for (auto it = folder.subfolders.rbegin(); it != folder.subfolders.rend(); ++it)
+            waiting.push_back(it->get());
+    };
+    queueSubfolders(root);
     std::size_t busy = 0;  // folders being listed: each may still add more
     std::exception_ptr failure;
     auto work = [&] {
@@ -38,9 +48,7 @@ void ScanFolderTree(ScannedFolder& root, std::uint32_t attributeMask,
                 if (!failure) failure = failed;
                 waiting.clear();
             } else if (!failure) {
-                // Reversed onto the stack so that the first sub-folder is listed next.
-                for (auto it = folder->subfolders.rbegin(); it != folder->subfolders.rend(); ++it)
-                    waiting.push_back(it->get());
+                queueSubfolders(*folder);
             }
             wake.notify_all();
         }
