@@ -12,6 +12,15 @@ namespace {
 
 constexpr char32_t kInvalid = 0xFFFFFFFF;
 
+// Names are nearly always ASCII: the case rules settle those bytes without decoding.
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return !(c & 0x80); });
+}
+
+unsigned char AsciiUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
+}
+
 // Decodes one UTF-8 sequence at text[pos]; advances pos. Returns kInvalid (and advances one byte) for a
 // malformed, overlong or surrogate sequence.
 char32_t DecodeAt(std::string_view text, std::size_t& pos) {
@@ -74,8 +83,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 std::string DecodeSingleByte(std::string_view bytes, const codepage::HighHalf& table) {
     // ASCII is the same in every code page and in UTF-8: most names need no conversion at all.
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return !(c & 0x80); }))
-        return std::string(bytes);
+    if (IsAscii(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (char c : bytes) {
@@ -158,7 +166,6 @@ std::string MapCase(std::string_view text, Map map) {
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
-        // Names are nearly always ASCII: those bytes map without decoding.
         const auto byte = static_cast<unsigned char>(text[pos]);
         if (byte < 0x80) {
             out += static_cast<char>(map(byte));
@@ -230,13 +237,12 @@ std::string LowerCase(std::string_view text) {
 
 int CompareText(std::string_view a, std::string_view b) {
     // The common ASCII prefix first, byte by byte; the full rule takes over at the first other byte.
-    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
     std::size_t i = 0;
     for (; i < a.size() && i < b.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
         if ((x | y) & 0x80) break;
-        if (upper(x) != upper(y)) return upper(x) < upper(y) ? -1 : 1;
+        if (AsciiUpper(x) != AsciiUpper(y)) return AsciiUpper(x) < AsciiUpper(y) ? -1 : 1;
     }
     std::size_t j = i;
     while (i < a.size() && j < b.size()) {
@@ -260,22 +266,12 @@ std::size_t CaseBlindHash(std::string_view text) {
         for (const char c : bytes) h = (h ^ fold(static_cast<unsigned char>(c))) * 1099511628211ULL;
         return static_cast<std::size_t>(h);
     };
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return !(c & 0x80); });
-    if (!ascii) return hash(UpperCase(text), [](unsigned char c) { return c; });
-    return hash(text, [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; });
+    if (!IsAscii(text)) return hash(UpperCase(text), [](unsigned char c) { return c; });
+    return hash(text, AsciiUpper);
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    // Names are nearly always ASCII and compared by the hundred per profile read: settle those without
-    // building upper-cased copies, and hand the rest from the first non-ASCII byte to the full rule.
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if ((x | y) & 0x80) return CompareText(a.substr(i), b.substr(i)) == 0;
-        if (lower(x) != lower(y)) return false;
-    }
-    return a.size() == b.size();
+    return CompareText(a, b) == 0;  // settles ASCII names byte by byte, without upper-cased copies
 }
 
 }  // namespace vpk
