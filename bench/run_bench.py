@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Archive benchmark: vpk against 7zz and bsdtar, with cp -r as the physical yardstick.
+"""Archive benchmark: vpkcli against 7zz and bsdtar, with cp -r as the physical yardstick.
 
 Builds a corpus of about 590 MB in about 37,500 files (copies of /usr/share/doc, /usr/include, part of
 /usr/share/locale, /usr/share/man, some shared libraries, a few large files; about a third of the bytes
@@ -7,7 +7,7 @@ already compressed), then times side by side, median of --runs runs (at least 3)
 full build at level 1 and at level 6, update after 1 % of the files changed, extract all, test all.
 Peak memory comes from /usr/bin/time -v.
 
-    bench/run_bench.py --vpk build/install/vpk [--work /tmp/vpk-bench] [--runs 3] [--keep]
+    bench/run_bench.py --vpk build/install/vpkcli [--work /tmp/vpk-bench] [--runs 3] [--keep]
 """
 import argparse
 import os

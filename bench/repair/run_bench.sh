@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Repair of a 1 GB archive against reading the same file with cat, in the same run.
-# Usage: bench/repair/run_bench.sh BUILD_DIR [WORK_DIR]   (BUILD_DIR holds install/vpk)
+# Usage: bench/repair/run_bench.sh BUILD_DIR [WORK_DIR]   (BUILD_DIR holds install/vpkcli)
 set -euo pipefail
 build=${1:?usage: run_bench.sh BUILD_DIR [WORK_DIR]}
 work=${2:-$(mktemp -d)}
-vpk="$build/install/vpk"
+vpk="$build/install/vpkcli"
 archive="$work/bench.zip"
 
 if [[ ! -f $archive ]]; then
@@ -33,5 +33,5 @@ repair_s=$(seconds "$vpk" repair "$damaged" -o "$work/repaired.zip")
 mb=$(echo "$bytes / 1000000" | bc -l)
 printf 'input            %.0f MB\n' "$mb"
 printf 'cat              %.3f s  %.0f MB/s\n' "$cat_s" "$(echo "$mb / $cat_s" | bc -l)"
-printf 'vpk repair       %.3f s  %.0f MB/s\n' "$repair_s" "$(echo "$mb / $repair_s" | bc -l)"
+printf 'vpkcli repair    %.3f s  %.0f MB/s\n' "$repair_s" "$(echo "$mb / $repair_s" | bc -l)"
 printf 'repair / cat     %.2f (speed ratio)\n' "$(echo "$cat_s / $repair_s" | bc -l)"

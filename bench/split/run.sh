@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Split and restore of one large file with vpk, next to cp of the same file in the same run.
 #   bench/split/run.sh [VPK_BINARY] [SIZE_MB] [PIECE_BYTES]
-# Defaults: build-release/install/vpk, 500 MB, 1440000-byte pieces (the floppy size of the split
+# Defaults: build-release/install/vpkcli, 500 MB, 1440000-byte pieces (the floppy size of the split
 # window). The file is half random bytes, half text-like, written once; every step reads it warm.
 set -euo pipefail
-vpk=${1:-build-release/install/vpk}
+vpk=${1:-build-release/install/vpkcli}
 size_mb=${2:-500}
 piece=${3:-1440000}
-[ -x "$vpk" ] || { echo "no vpk at $vpk (cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target vpk)" >&2; exit 2; }
+[ -x "$vpk" ] || { echo "no vpkcli at $vpk (cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build-release --target vpkcli)" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/vpk-bench-split-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

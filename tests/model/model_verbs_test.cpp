@@ -1,4 +1,4 @@
-// vpk queries and vpk setting, through the built program.
+// vpkcli queries and vpkcli setting, through the built program.
 #include <gmock/gmock.h>
 
 #include <string>
@@ -11,7 +11,7 @@ namespace {
 using ::testing::HasSubstr;
 
 std::string Vpk() {
-    return InstallDir() + "/vpk";
+    return InstallDir() + "/vpkcli";
 }
 
 TEST(ModelVerbsTest, SettingReadsDefaultsAndWritesCheckedValues) {

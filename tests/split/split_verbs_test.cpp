@@ -1,4 +1,4 @@
-// vpk split and vpk restore end to end, through the built program.
+// vpkcli split and vpkcli restore end to end, through the built program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +10,7 @@ namespace vpk::test {
 namespace {
 
 std::string Vpk() {
-    return InstallDir() + "/vpk";
+    return InstallDir() + "/vpkcli";
 }
 
 TEST(SplitVerbsTest, SplitThenRestoreGivesTheFileBack) {

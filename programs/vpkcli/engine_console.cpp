@@ -1,4 +1,4 @@
-#include "programs/vpk/engine_console.h"
+#include "programs/vpkcli/engine_console.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include "engine/zip_messages.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 
@@ -70,7 +70,7 @@ bool ParseArguments(const std::vector<std::string>& args, const std::string& fla
 }
 
 int UsageError(const std::string& verb, const std::string& message, const std::string& usage) {
-    std::fprintf(stderr, "vpk %s: %s\nUsage: vpk %s %s\n", verb.c_str(), message.c_str(), verb.c_str(),
+    std::fprintf(stderr, "vpkcli %s: %s\nUsage: vpkcli %s %s\n", verb.c_str(), message.c_str(), verb.c_str(),
                  usage.c_str());
     return kExitUsage;
 }
@@ -93,7 +93,7 @@ EngineConsole::EngineConsole(TZipEngine& engine, std::string verb)
         failed_ = true;
         keep = false;
         EndProgressLine();
-        std::fprintf(stderr, "vpk %s: CRC error in %s (found %08X, expected %08X)\n", verb_.c_str(),
+        std::fprintf(stderr, "vpkcli %s: CRC error in %s (found %08X, expected %08X)\n", verb_.c_str(),
                      file.c_str(), found, expected);
     };
 }
@@ -113,7 +113,7 @@ void EngineConsole::AskPasswords() {
     engine_.OnPasswordError = [this](TZipEngine&, std::string& password, const std::string& file,
                                      std::uint32_t& repeat) {
         EndProgressLine();
-        if (!Dialogs::Current().AskText("vpk", "Password for " + file, true, password)) password.clear();
+        if (!Dialogs::Current().AskText("vpkcli", "Password for " + file, true, password)) password.clear();
         if (repeat == 0) repeat = 1;
     };
 }
@@ -122,7 +122,7 @@ void EngineConsole::AskBeforeOverwriting() {
     engine_.OnExtractOverwrite = [this](TZipEngine&, const std::string& file, bool, bool& overwrite) {
         EndProgressLine();
         DialogRequest request;
-        request.caption = "vpk";
+        request.caption = "vpkcli";
         request.icon = "?";
         request.lines = {file + " exists.", "Replace it?"};
         request.buttons = {"Yes", "No"};
@@ -154,7 +154,7 @@ void EngineConsole::Message(int code, const std::string& text) {
     }
     if (failure) failed_ = true;
     EndProgressLine();
-    std::fprintf(stderr, "vpk %s: %s\n", verb_.c_str(), text.c_str());
+    std::fprintf(stderr, "vpkcli %s: %s\n", verb_.c_str(), text.c_str());
 }
 
 void EngineConsole::Progress(ProgressType type, const std::string& name, std::int64_t size) {
@@ -187,7 +187,7 @@ bool OpenExistingArchive(TZipEngine& engine, EngineConsole& console, const std::
                          const std::string& path) {
     const std::string archive = ArgumentPath(path);
     if (!Fs().FileExists(archive)) {
-        std::fprintf(stderr, "vpk %s: %s: no such archive\n", verb.c_str(), path.c_str());
+        std::fprintf(stderr, "vpkcli %s: %s: no such archive\n", verb.c_str(), path.c_str());
         console.MarkFailed();
         return false;
     }

@@ -1,4 +1,4 @@
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/verb_registry.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,10 +1,10 @@
-// vpk list ARCHIVE: the entries of an archive, its comment and totals.
+// vpkcli list ARCHIVE: the entries of an archive, its comment and totals.
 #include <cstdio>
 
 #include "engine/zip_engine.h"
 #include "platform/file_system.h"
-#include "programs/vpk/engine_console.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {

@@ -1,9 +1,9 @@
-// vpk delete ARCHIVE NAME…: removes entries (names as vpk list shows them; wildcards allowed).
+// vpkcli delete ARCHIVE NAME…: removes entries (names as vpkcli list shows them; wildcards allowed).
 #include <cstdio>
 
 #include "engine/zip_engine.h"
-#include "programs/vpk/engine_console.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {
@@ -29,7 +29,7 @@ int RunDelete(const std::vector<std::string>& args) {
     }
     engine.DeleteFiles();
     if (engine.SuccessCount() == 0 && !console.Failed()) {
-        std::fprintf(stderr, "vpk delete: no entry matched\n");
+        std::fprintf(stderr, "vpkcli delete: no entry matched\n");
         console.MarkFailed();
     }
     std::printf("%d entr%s deleted, %d left\n", engine.SuccessCount(),

@@ -1,10 +1,10 @@
-// vpk add ARCHIVE PATH… : adds files (or updates them) in an archive, creating it when missing.
+// vpkcli add ARCHIVE PATH… : adds files (or updates them) in an archive, creating it when missing.
 #include <cstdio>
 
 #include "engine/zip_engine.h"
 #include "platform/file_system.h"
-#include "programs/vpk/engine_console.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {
@@ -59,7 +59,7 @@ int RunAdd(const std::vector<std::string>& args) {
         // A plain name that names nothing is a mistake worth the exit status; the rest is still added.
         const bool wildcard = path.find_first_of("*?") != std::string::npos;
         if (!wildcard && !Fs().FileExists(ArgumentPath(path)) && !Fs().FolderExists(ArgumentPath(path))) {
-            std::fprintf(stderr, "vpk add: %s: no such file or folder\n", path.c_str());
+            std::fprintf(stderr, "vpkcli add: %s: no such file or folder\n", path.c_str());
             console.MarkFailed();
             continue;
         }

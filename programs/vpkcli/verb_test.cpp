@@ -1,9 +1,9 @@
-// vpk test ARCHIVE [-P PASSWORD]: reads every entry and checks its CRC.
+// vpkcli test ARCHIVE [-P PASSWORD]: reads every entry and checks its CRC.
 #include <cstdio>
 
 #include "engine/zip_engine.h"
-#include "programs/vpk/engine_console.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// What the archive verbs of vpk share: option parsing and a console front for TZipEngine that prints
+// What the archive verbs of vpkcli share: option parsing and a console front for TZipEngine that prints
 // its messages, shows progress on a terminal, answers its questions through the Dialogs interface,
 // and tells whether anything failed (the exit status).
 #include <cstdint>
@@ -24,7 +24,7 @@ struct ParsedArguments {
 bool ParseArguments(const std::vector<std::string>& args, const std::string& flags, const std::string& valued,
                     ParsedArguments& out, std::string* error);
 
-// Prints "vpk VERB: message" on stderr and returns the usage exit status.
+// Prints "vpkcli VERB: message" on stderr and returns the usage exit status.
 int UsageError(const std::string& verb, const std::string& message, const std::string& usage);
 
 class EngineConsole {

@@ -1,4 +1,4 @@
-// vpk queries [--ini FILE]: the numbered queries of vortipak.ini and the query files of its "Vpk"
+// vpkcli queries [--ini FILE]: the numbered queries of vortipak.ini and the query files of its "Vpk"
 // folder, one line each: what is saved, where the archive goes, and whether it is scheduled.
 #include <cstdio>
 #include <string>
@@ -10,7 +10,7 @@
 #include "model/query_file.h"
 #include "model/text_fields.h"
 #include "platform/file_system.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int RunQueries(const std::vector<std::string>& args) {
         if (args[i] == "--ini" && i + 1 < args.size()) {
             settings = cli::ArgumentPath(args[++i]);
         } else {
-            std::fprintf(stderr, "usage: vpk queries [--ini FILE]\n");
+            std::fprintf(stderr, "usage: vpkcli queries [--ini FILE]\n");
             return cli::kExitUsage;
         }
     }

@@ -1,4 +1,4 @@
-// vpk setting SECTION KEY [VALUE] [--ini FILE]: prints a setting of vortipak.ini (its default when the
+// vpkcli setting SECTION KEY [VALUE] [--ini FILE]: prints a setting of vortipak.ini (its default when the
 // file has none) or, given a value, writes it. Only the keys the programs know can be written, and
 // flags and numbers are checked first, so a typing mistake cannot leave a value no program reads.
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "model/text_fields.h"
 #include "platform/platform_error.h"
 #include "platform/profile_file.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace {
 
@@ -32,14 +32,14 @@ int RunSetting(const std::vector<std::string>& args) {
             positional.push_back(args[i]);
     }
     if (positional.size() < 2 || positional.size() > 3) {
-        std::fprintf(stderr, "usage: vpk setting SECTION KEY [VALUE] [--ini FILE]\n");
+        std::fprintf(stderr, "usage: vpkcli setting SECTION KEY [VALUE] [--ini FILE]\n");
         return cli::kExitUsage;
     }
     const std::string& section = positional[0];
     const std::string& key = positional[1];
     const auto info = FindSetting(section, key);
     if (!info) {
-        std::fprintf(stderr, "vpk setting: [%s] %s is not a setting of the programs\n", section.c_str(),
+        std::fprintf(stderr, "vpkcli setting: [%s] %s is not a setting of the programs\n", section.c_str(),
                      key.c_str());
         return cli::kExitUsage;
     }
@@ -50,17 +50,17 @@ int RunSetting(const std::vector<std::string>& args) {
     }
     const std::string& value = positional[2];
     if (info->type == SettingType::Flag && value != "0" && value != "1") {
-        std::fprintf(stderr, "vpk setting: %s is a flag: 1 or 0\n", key.c_str());
+        std::fprintf(stderr, "vpkcli setting: %s is a flag: 1 or 0\n", key.c_str());
         return cli::kExitUsage;
     }
     if (info->type == SettingType::Integer && !IsInteger(value)) {
-        std::fprintf(stderr, "vpk setting: %s is a whole number\n", key.c_str());
+        std::fprintf(stderr, "vpkcli setting: %s is a whole number\n", key.c_str());
         return cli::kExitUsage;
     }
     try {
         store.Write(TextSetting{info->section, info->key, info->defaultText}, value);
     } catch (const PlatformError& e) {
-        std::fprintf(stderr, "vpk setting: %s\n", e.what());
+        std::fprintf(stderr, "vpkcli setting: %s\n", e.what());
         return cli::kExitFailure;
     }
     return cli::kExitOk;

@@ -1,4 +1,4 @@
-// vpk split FILE DESTFOLDER --size BYTES: cuts one file into pieces FILE.001, .002, ... of at most
+// vpkcli split FILE DESTFOLDER --size BYTES: cuts one file into pieces FILE.001, .002, ... of at most
 // BYTES each, stored without compression. A removable destination asks for each new disk.
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/verb_registry.h"
 #include "split/backup_file.h"
 #include "split/piece_name.h"
 
@@ -33,29 +33,29 @@ int RunSplit(const std::vector<std::string>& args) {
         if (args[i] == "--size" && i + 1 < args.size()) {
             haveSize = ParseSize(args[++i], &size);
             if (!haveSize) {
-                std::fprintf(stderr, "vpk split: --size takes a number of bytes from 1 to 2147483647\n");
+                std::fprintf(stderr, "vpkcli split: --size takes a number of bytes from 1 to 2147483647\n");
                 return cli::kExitUsage;
             }
         } else if (args[i].rfind("--", 0) == 0) {
-            std::fprintf(stderr, "vpk split: unknown option %s\n", args[i].c_str());
+            std::fprintf(stderr, "vpkcli split: unknown option %s\n", args[i].c_str());
             return cli::kExitUsage;
         } else {
             positional.push_back(args[i]);
         }
     }
     if (positional.size() != 2 || !haveSize) {
-        std::fprintf(stderr, "usage: vpk split FILE DESTFOLDER --size BYTES\n");
+        std::fprintf(stderr, "usage: vpkcli split FILE DESTFOLDER --size BYTES\n");
         return cli::kExitUsage;
     }
     const std::string source = cli::ArgumentPath(positional[0]);
     std::string dest = cli::ArgumentPath(positional[1]);
     if (!Fs().FileExists(source)) {
-        std::fprintf(stderr, "vpk split: %s is not a file\n", positional[0].c_str());
+        std::fprintf(stderr, "vpkcli split: %s is not a file\n", positional[0].c_str());
         return cli::kExitFailure;
     }
     if (!dest.empty() && dest.back() != '\\') dest += '\\';
     if (!Fs().FolderExists(dest) && !Fs().CreateFolderChain(dest)) {
-        std::fprintf(stderr, "vpk split: cannot create the folder %s\n", positional[1].c_str());
+        std::fprintf(stderr, "vpkcli split: cannot create the folder %s\n", positional[1].c_str());
         return cli::kExitFailure;
     }
     const std::string fileName = source.substr(source.find_last_of('\\') + 1);
@@ -73,7 +73,7 @@ int RunSplit(const std::vector<std::string>& args) {
     backup.OnNeedDisk = [&](TBackupFile&, std::uint16_t disk, bool& go) {
         if (!removable) return;  // a fixed disk has room for every piece
         DialogRequest request;
-        request.caption = "vpk split";
+        request.caption = "vpkcli split";
         request.lines = {"Insert the disk for piece " + std::to_string(disk) + " into drive " +
                          dest.substr(0, 2) + " and press OK."};
         request.buttons = {"OK", "Cancel"};
@@ -81,14 +81,14 @@ int RunSplit(const std::vector<std::string>& args) {
     };
     backup.OnError = [&](TBackupFile& sender, std::int32_t, const std::string& message) {
         if (showProgress) std::fprintf(stderr, "\n");
-        std::fprintf(stderr, "vpk split: %s%s%s\n", message.c_str(), sender.ErrorDetail().empty() ? "" : ": ",
+        std::fprintf(stderr, "vpkcli split: %s%s%s\n", message.c_str(), sender.ErrorDetail().empty() ? "" : ": ",
                      sender.ErrorDetail().c_str());
     };
     const bool ok = backup.BackupFiles({source}, firstPiece);
     if (showProgress) std::fprintf(stderr, "\n");
     if (!ok) {
         if (backup.ErrorCode() == 0)
-            std::fprintf(stderr, "vpk split: stopped at piece %d\n", backup.PieceNumber());
+            std::fprintf(stderr, "vpkcli split: stopped at piece %d\n", backup.PieceNumber());
         return cli::kExitFailure;
     }
     std::printf("%s: %d piece%s, %s to %s\n", positional[0].c_str(), backup.PieceNumber(),

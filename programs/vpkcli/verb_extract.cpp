@@ -1,10 +1,10 @@
-// vpk extract ARCHIVE [-d DIR] [-o] [-P PASSWORD] [NAME…]: extracts entries with their folders.
+// vpkcli extract ARCHIVE [-d DIR] [-o] [-P PASSWORD] [NAME…]: extracts entries with their folders.
 #include <cstdio>
 
 #include "engine/zip_engine.h"
 #include "platform/file_system.h"
-#include "programs/vpk/engine_console.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {
@@ -23,7 +23,7 @@ int RunExtract(const std::vector<std::string>& args) {
 
     const std::string folder = ArgumentPath(parsed.Has('d') ? parsed.Last('d') : ".");
     if (!Fs().FolderExists(folder) && !Fs().CreateFolderChain(folder)) {
-        std::fprintf(stderr, "vpk extract: cannot create the folder %s\n", folder.c_str());
+        std::fprintf(stderr, "vpkcli extract: cannot create the folder %s\n", folder.c_str());
         return kExitFailure;
     }
     engine.SetExtrBaseDir(folder);

@@ -1,9 +1,9 @@
-// vpk comment ARCHIVE [TEXT]: shows the archive comment, or stores TEXT as the new one.
+// vpkcli comment ARCHIVE [TEXT]: shows the archive comment, or stores TEXT as the new one.
 #include <cstdio>
 
 #include "engine/zip_engine.h"
-#include "programs/vpk/engine_console.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {
@@ -27,7 +27,7 @@ int RunComment(const std::vector<std::string>& args) {
         return console.ExitStatus();
     }
     if (parsed.positional[1].empty()) {
-        std::fprintf(stderr, "vpk comment: an empty text keeps the stored comment\n");
+        std::fprintf(stderr, "vpkcli comment: an empty text keeps the stored comment\n");
     }
     engine.SetArchiveComment(parsed.positional[1]);
     return console.ExitStatus();

@@ -10,12 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class VpkVerbsTest : public ::testing::Test {
+class VpkcliVerbsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        vpk_ = test::InstallDir() + "/vpk";
+        vpk_ = test::InstallDir() + "/vpkcli";
         if (!test::HostExists(vpk_) || !test::HostExists(test::InstallDir() + "/libvpkzip.so"))
-            GTEST_SKIP() << "vpk or the libraries not built";
+            GTEST_SKIP() << "vpkcli or the libraries not built";
         test::TestTree(dir_ / "data",
                        {{"a.txt", "alpha"}, {"sub/b.txt", std::string(5000, 'b')}, {"c.log", "log"}});
     }
@@ -30,7 +30,7 @@ class VpkVerbsTest : public ::testing::Test {
     std::string vpk_;
 };
 
-TEST_F(VpkVerbsTest, AddListTestExtractDeleteAndComment) {
+TEST_F(VpkcliVerbsTest, AddListTestExtractDeleteAndComment) {
     std::string out;
     ASSERT_EQ(Vpk("add t.zip data -r -x '*.log'", &out), 0) << out;
     ASSERT_EQ(Vpk("list t.zip", &out), 0) << out;
@@ -59,7 +59,7 @@ TEST_F(VpkVerbsTest, AddListTestExtractDeleteAndComment) {
     EXPECT_EQ(Vpk("delete t.zip nothing.here", &out), 1) << out;
 }
 
-TEST_F(VpkVerbsTest, PasswordsJunkedPathsAndLevels) {
+TEST_F(VpkcliVerbsTest, PasswordsJunkedPathsAndLevels) {
     std::string out;
     ASSERT_EQ(Vpk("add s.zip data/sub/b.txt data/a.txt -j -l 9 -P Secret1", &out), 0) << out;
     ASSERT_EQ(Vpk("list s.zip", &out), 0);
@@ -71,7 +71,7 @@ TEST_F(VpkVerbsTest, PasswordsJunkedPathsAndLevels) {
     EXPECT_EQ(test::ReadHostFile(dir_ / "plain/a.txt"), "alpha");
 }
 
-TEST_F(VpkVerbsTest, ExitStatusTellsFailuresAndUsageApart) {
+TEST_F(VpkcliVerbsTest, ExitStatusTellsFailuresAndUsageApart) {
     test::WriteHostFile(dir_ / "not.zip", std::string(100, 'x'));
     struct Case {
         const char* arguments;

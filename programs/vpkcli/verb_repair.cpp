@@ -1,4 +1,4 @@
-// vpk repair FILE [-o OUTPUT]: rebuilds a damaged archive from its surviving local headers.
+// vpkcli repair FILE [-o OUTPUT]: rebuilds a damaged archive from its surviving local headers.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include "lang/language.h"
 #include "lang/language_choice.h"
 #include "platform/program_paths.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/verb_registry.h"
 #include "repair/repaired_archive_name.h"
 #include "repair/zip_fix_run.h"
 
@@ -30,25 +30,25 @@ int RunRepair(const std::vector<std::string>& args) {
         } else if (source.empty() && !args[i].empty() && args[i][0] != '-') {
             source = vpk::cli::ArgumentPath(args[i]);
         } else {
-            std::fprintf(stderr, "Usage: vpk repair FILE [-o OUTPUT]\n");
+            std::fprintf(stderr, "Usage: vpkcli repair FILE [-o OUTPUT]\n");
             return vpk::cli::kExitUsage;
         }
     }
     if (source.empty()) {
-        std::fprintf(stderr, "Usage: vpk repair FILE [-o OUTPUT]\n");
+        std::fprintf(stderr, "Usage: vpkcli repair FILE [-o OUTPUT]\n");
         return vpk::cli::kExitUsage;
     }
     if (destination.empty()) destination = vpk::RepairedArchiveName(source, "SOS.zip");
 
     vpk::ZipFixRun run(
         RepairText, [](const std::string& line) { std::printf("%s\n", line.c_str()); },
-        [](const std::string& text) { std::fprintf(stderr, "vpk repair: %s\n", text.c_str()); });
+        [](const std::string& text) { std::fprintf(stderr, "vpkcli repair: %s\n", text.c_str()); });
     switch (run.ZipFix(source, destination)) {
         case vpk::ZipFixRun::Outcome::Repaired:
             std::printf("%s\n", destination.c_str());
             return vpk::cli::kExitOk;
         case vpk::ZipFixRun::Outcome::SourceMissing:
-            std::fprintf(stderr, "vpk repair: %s does not exist\n", source.c_str());
+            std::fprintf(stderr, "vpkcli repair: %s does not exist\n", source.c_str());
             return vpk::cli::kExitFailure;
         case vpk::ZipFixRun::Outcome::NotEnoughSpace:
         case vpk::ZipFixRun::Outcome::Failed:

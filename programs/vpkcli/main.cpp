@@ -1,16 +1,16 @@
-// vpk: command-line access to the backup system's components, for servers, SSH sessions and scripts.
+// vpkcli: command-line access to the backup system's components, for servers, SSH sessions and scripts.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/program_paths.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/verb_registry.h"
 
 namespace {
 
 void PrintHelp() {
-    std::printf("Usage: vpk VERB [ARGUMENTS]\n       vpk --help | --version\n\n");
+    std::printf("Usage: vpkcli VERB [ARGUMENTS]\n       vpkcli --help | --version\n\n");
     auto verbs = vpk::cli::Verbs();
     std::sort(verbs.begin(), verbs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     if (verbs.empty()) {
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         return vpk::cli::kExitOk;
     }
     if (args[0] == "--version") {
-        std::printf("vpk %s\n", VPK_VERSION);
+        std::printf("vpkcli %s\n", VPK_VERSION);
         return vpk::cli::kExitOk;
     }
     for (const auto& problem : vpk::LoadProgramDriveTable()) std::fprintf(stderr, "vpk: drives.ini: %s\n", problem.c_str());
@@ -47,11 +47,11 @@ int main(int argc, char** argv) {
             try {
                 return verb.run(std::vector<std::string>(args.begin() + 1, args.end()));
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "vpk %s: %s\n", verb.name.c_str(), e.what());
+                std::fprintf(stderr, "vpkcli %s: %s\n", verb.name.c_str(), e.what());
                 return vpk::cli::kExitFailure;
             }
         }
     }
-    std::fprintf(stderr, "vpk: unknown verb \"%s\" (vpk --help lists them)\n", args[0].c_str());
+    std::fprintf(stderr, "vpkcli: unknown verb \"%s\" (vpkcli --help lists them)\n", args[0].c_str());
     return vpk::cli::kExitUsage;
 }

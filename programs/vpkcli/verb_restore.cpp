@@ -1,4 +1,4 @@
-// vpk restore FIRSTPIECE DESTFOLDER [--mode ...] [--full-path]: joins the pieces of a split container
+// vpkcli restore FIRSTPIECE DESTFOLDER [--mode ...] [--full-path]: joins the pieces of a split container
 // back into DESTFOLDER. Pieces on a removable drive are asked for one by one; elsewhere they are
 // expected beside the first piece.
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
-#include "programs/vpk/verb_registry.h"
+#include "programs/vpkcli/verb_registry.h"
 #include "split/backup_file.h"
 #include "split/piece_name.h"
 
@@ -43,26 +43,26 @@ int RunRestore(const std::vector<std::string>& args) {
         if (args[i] == "--mode" && i + 1 < args.size()) {
             if (!ParseMode(args[++i], &mode)) {
                 std::fprintf(stderr,
-                             "vpk restore: --mode is all, nooverwrite, newer, existing or existingnewer\n");
+                             "vpkcli restore: --mode is all, nooverwrite, newer, existing or existingnewer\n");
                 return cli::kExitUsage;
             }
         } else if (args[i] == "--full-path") {
             fullPath = true;
         } else if (args[i].rfind("--", 0) == 0) {
-            std::fprintf(stderr, "vpk restore: unknown option %s\n", args[i].c_str());
+            std::fprintf(stderr, "vpkcli restore: unknown option %s\n", args[i].c_str());
             return cli::kExitUsage;
         } else {
             positional.push_back(args[i]);
         }
     }
     if (positional.size() != 2) {
-        std::fprintf(stderr, "usage: vpk restore FIRSTPIECE DESTFOLDER [--mode MODE] [--full-path]\n");
+        std::fprintf(stderr, "usage: vpkcli restore FIRSTPIECE DESTFOLDER [--mode MODE] [--full-path]\n");
         return cli::kExitUsage;
     }
     const std::string firstPiece = cli::ArgumentPath(positional[0]);
     const std::string dest = cli::ArgumentPath(positional[1]);
     if (!Fs().FileExists(firstPiece)) {
-        std::fprintf(stderr, "vpk restore: %s is not a file\n", positional[0].c_str());
+        std::fprintf(stderr, "vpkcli restore: %s is not a file\n", positional[0].c_str());
         return cli::kExitFailure;
     }
     const bool removable = firstPiece.size() > 1 && firstPiece[1] == ':' &&
@@ -91,7 +91,7 @@ int RunRestore(const std::vector<std::string>& args) {
             return;
         }
         DialogRequest request;
-        request.caption = "vpk restore";
+        request.caption = "vpkcli restore";
         request.lines = {"Insert the disk holding piece " + std::to_string(disk) + " (" + piece +
                          ") and press OK."};
         request.buttons = {"OK", "Cancel"};

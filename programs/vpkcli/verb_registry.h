@@ -1,5 +1,5 @@
 #pragma once
-// The verbs of the vpk command-line tool. A verb file registers itself at static initialisation:
+// The verbs of the vpkcli command-line tool. A verb file registers itself at static initialisation:
 //
 //   static const vpk::cli::VerbRegistration kList{"list", "ARCHIVE", "List the entries of an archive", RunList};
 //
