@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/temporary_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -292,7 +294,9 @@ bool FileSystem::DeleteFile(std::string_view path) {
         errno = EACCES;
         return false;
     }
-    return ::unlink(host->c_str()) == 0;
+    if (::unlink(host->c_str()) != 0) return false;
+    ForgetTemporaryFile(*host);
+    return true;
 }
 
 bool FileSystem::RenameFile(std::string_view from, std::string_view to) {
@@ -314,11 +318,16 @@ bool FileSystem::RenameFile(std::string_view from, std::string_view to) {
             return false;
         }
     }
-    if (::rename(source->c_str(), target->c_str()) == 0) return true;
+    if (::rename(source->c_str(), target->c_str()) == 0) {
+        ForgetTemporaryFile(*source);
+        return true;
+    }
     if (errno != EXDEV || S_ISDIR(st.st_mode)) return false;
     // Another medium: copy, then remove the original only once the copy is complete.
     if (!CopyFile(from, to, false)) return false;
-    return ::unlink(source->c_str()) == 0;
+    if (::unlink(source->c_str()) != 0) return false;
+    ForgetTemporaryFile(*source);
+    return true;
 }
 
 bool FileSystem::CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
@@ -403,9 +412,11 @@ std::string FileSystem::TempFileName(std::string_view folder, std::string_view p
         char unique[8];
         std::snprintf(unique, sizeof unique, "%04X", (seed + i) & 0xFFFF);
         const std::string name = std::string(prefix) + unique + ".tmp";
-        const int fd = ::open(JoinHost(*host, name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string made = JoinHost(*host, name);
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
+            RegisterTemporaryFile(made);
             return base + name;
         }
         if (errno != EEXIST) return {};

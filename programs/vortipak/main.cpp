@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/program_paths.h"
+#include "platform/temporary_files.h"
 #include "runner/console_view.h"
 #include "runner/main_window_model.h"
 #include "runner/run_mode.h"
@@ -20,12 +21,15 @@
 namespace {
 
 bool IsBatch(vpk::RunMode mode) {
-    return mode == vpk::RunMode::AllQueries || mode == vpk::RunMode::NumberedQuery || mode == vpk::RunMode::QueryFile;
+    return mode == vpk::RunMode::AllQueries || mode == vpk::RunMode::NumberedQuery ||
+           mode == vpk::RunMode::QueryFile;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ended by Ctrl-C, SIGTERM or a closed session: the temporary files made so far go first.
+    vpk::InstallTemporaryFileCleanup();
     for (const auto& problem : vpk::LoadProgramDriveTable()) {
         std::fprintf(stderr, "vortipak: drives.ini: %s\n", problem.c_str());
     }
@@ -35,8 +39,10 @@ int main(int argc, char** argv) {
     const vpk::RunMode mode = vpk::ClassifyFirstArgument(hasArgument, argument);
     if (mode == vpk::RunMode::Unrecognised) {
         // Starting no mode at all would leave a process with nothing to do; say why and stop.
-        std::fprintf(stderr, "vortipak: \"%s\" is not a query number, TOUS, a query file (.vpk), an archive (.zip) "
-                             "or _REST_A\n", argument.c_str());
+        std::fprintf(stderr,
+                     "vortipak: \"%s\" is not a query number, TOUS, a query file (.vpk), an archive (.zip) "
+                     "or _REST_A\n",
+                     argument.c_str());
         return 2;
     }
     // "/min" is how a shortcut or the scheduler asks for a minimized start.
