@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     for (const auto& problem : vpk::LoadProgramDriveTable()) {
         std::fprintf(stderr, "vortipak: drives.ini: %s\n", problem.c_str());
     }
+    // Query files are saved to and run from "Vpk" beside the programs: a fresh installation has it.
+    vpk::EnsureQueryFileFolder();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const bool hasArgument = !args.empty();
     const std::string argument = hasArgument ? args[0] : "";

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         return vpk::cli::kExitOk;
     }
     for (const auto& problem : vpk::LoadProgramDriveTable())
-        std::fprintf(stderr, "vpk: drives.ini: %s\n", problem.c_str());
+        std::fprintf(stderr, "vpkcli: drives.ini: %s\n", problem.c_str());
+    vpk::EnsureQueryFileFolder();
     for (const auto& verb : vpk::cli::Verbs()) {
         if (verb.name == args[0]) {
             try {
