@@ -132,7 +132,8 @@ std::optional<std::string> FileSystem::ToHost(std::string_view path) const {
     if (full.empty()) return std::nullopt;
     const DriveMapping* drive = drives_.Find(full[0]);
     if (!drive) return std::nullopt;
-    const auto parts = SplitComponents(std::string_view(full).substr(3));
+    auto parts = SplitComponents(std::string_view(full).substr(3));
+    for (auto& part : parts) part = host::HostNameOf(part);
     std::string host = drive->hostRoot;
     // The common case first: the path exists as spelled, so every level does too (one call, not one
     // per level).
@@ -165,8 +166,14 @@ std::string FileSystem::ToVirtual(std::string_view hostPath) const {
     std::string rest = drive->hostRoot == "/"
                            ? host.substr(1)
                            : host.substr(std::min(host.size(), drive->hostRoot.size() + 1));
-    std::replace(rest.begin(), rest.end(), '/', '\\');
-    return std::string(1, drive->letter) + ":\\" + rest;
+    std::string path = std::string(1, drive->letter) + ":\\";
+    for (std::size_t i = 0; i < rest.size();) {
+        const std::size_t end = std::min(rest.find('/', i), rest.size());
+        path += host::VirtualNameOf(std::string_view(rest).substr(i, end - i));
+        if (end < rest.size()) path += '\\';
+        i = end + 1;
+    }
+    return path;
 }
 
 bool FileSystem::SetCurrentFolder(std::string_view path) {
