@@ -34,8 +34,11 @@ struct RunnerHooks {
     // Several folders hold the application: returns the one the user chose (nullopt: none). The window
     // waits for a click in the error list; without one, each folder is offered through Dialogs.
     std::function<std::optional<std::string>(const std::vector<std::string>& folders)> chooseFolder;
-    // The split window; false when the split window is not available.
-    std::function<bool(const std::string& source, std::string& destFolder)> splitWindow;
+    // The split window: cuts source (the staging archive, read where it is) into pieces named after
+    // archiveName in destFolder, which the user may change. True only when the split completed; false
+    // when it failed, was stopped, or the split window is not available.
+    std::function<bool(const std::string& source, const std::string& archiveName, std::string& destFolder)>
+        splitWindow;
 };
 
 struct RunnerOptions {

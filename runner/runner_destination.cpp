@@ -326,14 +326,15 @@ void Runner::SpanFile() {
         Log(Text("020051") + " " + FileNameOf(state_.DestArchive));
         return;
     }
-    const std::string copy = "C:\\" + FileNameOf(state_.DestArchive);
-    const int result = engine_->CopyArchiveFile(state_.StagingArchive, copy);
-    if (result < 0) AddError("Erreur Span File " + std::to_string(result));
+    // The split reads the staging archive where it is and names the pieces after the destination
+    // archive: nothing is copied to or deleted from any folder but the staging folder.
     std::string destination = state_.DestFolder;
-    if (!hooks_.splitWindow(copy, destination))
+    if (!hooks_.splitWindow(state_.StagingArchive, FileNameOf(state_.DestArchive), destination)) {
         AddError(Text("020051") + " " + FileNameOf(state_.DestArchive));
+        Log(Text("020051") + " " + FileNameOf(state_.DestArchive));
+        return;
+    }
     SetDestFolder(destination);
-    Fs().DeleteFile(copy);
     state_.DestArchive = AddBackslash(state_.DestFolder) + FileNameOf(state_.DestArchive);
 }
 

@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "split/container_io.h"
 #include "split/split_format.h"
 
@@ -29,7 +32,14 @@ class ContainerReader {
     // EBackupFile; a target that cannot be written sets error 1 and stops the run.
     void ReadSegment(bool writing);
     void WriteToTarget(const std::uint8_t* data, std::size_t size);
-    void CloseTarget();  // OnFileRestored, close, stored date
+    void CloseTarget();  // OnFileRestored, close (the file is still under its temporary name)
+    // The file read so far is complete: date it and rename it over the target.
+    void CommitTarget();
+    // A stop, an error or damage before the file's end: the temporary file goes, the target stays.
+    void DiscardTarget();
+    std::string TwinAware(const std::string& target) const;
+    void NotePieces(const std::string& firstPiece);
+    bool IsPieceOfSet(const std::string& target) const;
 
     TBackupFile& c_;
     std::string destFolder_;
@@ -39,6 +49,9 @@ class ContainerReader {
     bool haveFile_ = false;   // a file record was read (a piece change belongs to it)
     bool restoring_ = false;  // the decision for the current file, kept across pieces
     std::string targetName_;
+    std::string partName_;          // the temporary file the current target is written to; empty when none
+    std::vector<FileInfo> pieces_;  // the set's pieces, so that no target overwrites one
+    std::set<std::string> made_;    // host paths of the files this run restored
     std::uint32_t storedDate_ = 0;
     File target_;
     std::array<std::uint8_t, kChunkSize> stored_{};

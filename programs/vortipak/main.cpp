@@ -9,6 +9,7 @@
 
 #include "platform/display.h"
 #include "platform/program_paths.h"
+#include "platform/temporary_files.h"
 #include "runner/console_view.h"
 #include "runner/main_window_model.h"
 #include "runner/run_state.h"
@@ -19,9 +20,13 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Ended by Ctrl-C, SIGTERM or a closed session: the temporary files made so far go first.
+    vpk::InstallTemporaryFileCleanup();
     for (const auto& problem : vpk::LoadProgramDriveTable()) {
         std::fprintf(stderr, "vortipak: drives.ini: %s\n", problem.c_str());
     }
+    // Query files are saved to and run from "Vpk" beside the programs: a fresh installation has it.
+    vpk::EnsureQueryFileFolder();
     vpk::StartEnvironment environment;
     environment.display = vpk::DisplayAvailable();
 #ifdef VPK_WITH_WINDOWS

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "model/query_file.h"
 #include "runner/archive_verifier.h"
 #include "runner_fixture.h"
 
@@ -62,6 +63,28 @@ class ConsoleRunTest : public RunnerFixture {
     std::string Output() const { return ReadHostFile(install_.Root() + "/out.txt"); }
     bool Valid(const std::string& host) const { return VerifyArchive(host, InstallDir(), "", 1).ok; }
 };
+
+TEST_F(ConsoleRunTest, AFreshInstallationSavesAndRunsAQueryFileInItsVpkFolder) {
+    // Shipped empty with the installation, and made by the program when a copy lacks it.
+    ASSERT_TRUE(fs::is_directory(InstallDir() + "/Vpk"));
+    EXPECT_TRUE(fs::is_empty(InstallDir() + "/Vpk"));
+    const std::string folder = install_.ProgramHost() + "/Vpk";
+    fs::remove_all(folder);
+    EXPECT_EQ(RunProgram({"nothing"}), 2);
+    ASSERT_TRUE(fs::is_directory(folder));
+    // Saved there as the wizard saves it, then run by its full virtual path.
+    QueryFileContent content;
+    content.query.arch = "Nightly";
+    content.query.dest = "C:\\nightly\\";
+    content.includes = {"C:\\data\\*.*<>01"};
+    WriteVPK(Prog() + "Vpk\\nightly.vpk", content, Prog() + "vortipak.ini");
+    ASSERT_TRUE(HostExists(folder + "/nightly.vpk"));
+    EXPECT_EQ(RunProgram({Prog() + "VPK\\nightly.vpk", "/min"}), 0) << Output();
+    // The destination folder is made as the runs make it, upper case.
+    ASSERT_TRUE(fs::is_directory(C("NIGHTLY"))) << Output();
+    ASSERT_EQ(std::distance(fs::directory_iterator(C("NIGHTLY")), fs::directory_iterator()), 1);
+    EXPECT_TRUE(Valid(fs::directory_iterator(C("NIGHTLY"))->path().string()));
+}
 
 TEST_F(ConsoleRunTest, ExitStatusFollowsTheReport) {
     EXPECT_EQ(RunProgram({"1", "/min"}), 0) << Output();
