@@ -87,9 +87,15 @@ void Runner::BuildNumberedExcludes() {
 void Runner::OneRequete() {
     state_.QueryName = FirstArgument();
     LoadGlobalSet();
-    LoadSetNbSection();
     Log(Text("020003") + std::string(9, ' ') + DateTimeText() + Text("020029") + state_.QueryName +
         std::string(9, ' ') + Text("020003"));
+    if (!SettingsUsable(true)) return;
+    // Without a data folder the source would be the process's current folder, whatever that is.
+    if (profile::ReadString(paths_.settingsFile, state_.QueryName, "data").empty()) {
+        FailRun(Text("020200", state_.QueryName));
+        return;
+    }
+    LoadSetNbSection();
     BuildNumberedIncludes();
     BuildNumberedExcludes();
     Log(Text("020004") + state_.SourceSpec);
@@ -105,6 +111,7 @@ void Runner::AllArchives() {
     LoadGlobalSet();
     Log(Text("020003") + std::string(9, ' ') + DateTimeText() + Text("020020") + std::string(9, ' ') +
         Text("020003"));
+    if (!SettingsUsable(true)) return;
     if (ShowWindowAllowed()) window_.ShowWindow(true);
     ProcessPendingEvents();
     ShowPicture("ZipRun.gif", true);
@@ -150,6 +157,11 @@ void Runner::FichierVpk() {
     const std::string full = Fs().FullPath(queryFile_);
     if (!full.empty()) queryFile_ = full;
     Log(Text("020003") + " " + DateTimeText() + Text("020030") + queryFile_ + " " + Text("020003"));
+    if (!SettingsUsable(false)) return;
+    if (!Fs().FileExists(queryFile_)) {
+        FailRun(Text("020202", queryFile_));
+        return;
+    }
 
     const QueryFileContent content =
         ReadVpk(queryFile_, QueryReader::Backup, paths_.settingsFile, {Text("000130"), {}});

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/platform_error.h"
 #include "platform/process.h"
 #include "runner/run_log_file.h"
 #include "runner/runner.h"
@@ -122,6 +123,24 @@ void Runner::Dispatch() {
         default:
             break;  // interactive, viewer and restore belong to their windows
     }
+}
+
+bool Runner::SettingsUsable(bool mustExist) {
+    std::string problem;
+    if (!mustExist && !Fs().FileExists(paths_.settingsFile) && !Fs().FolderExists(paths_.settingsFile)) return true;
+    try {
+        File file(paths_.settingsFile, File::Mode::Read);
+        std::string text(static_cast<std::size_t>(file.Size()), '\0');
+        text.resize(file.Read(text.data(), text.size()));
+        // A settings file is text: NUL bytes mean it was damaged (a crash while writing, a disk error).
+        if (text.find('\0') != std::string::npos) problem = "damaged, it holds binary data";
+    } catch (const PlatformError& e) {
+        problem = e.what();
+    }
+    if (problem.empty()) return true;
+    settingsDamaged_ = true;
+    FailRun(Text("020201", problem));
+    return false;
 }
 
 void Runner::LoadGlobalSet() {

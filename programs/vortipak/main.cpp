@@ -1,7 +1,7 @@
 // vortipak: the backup program. The first argument selects the run mode. With a display the main window
 // shows every mode it has; without one (or started with "/min" by a shortcut or the scheduler) the batch
-// modes run in console mode: one line per step on stdout, errors on stderr, exit status 0 after the
-// success report and 1 after the error report. Qt is never loaded in console mode.
+// modes run in console mode: one line per step on stdout, errors on stderr, and the exit status of
+// kUsage below. Qt is never loaded in console mode.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +19,22 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: vortipak [N | TOUS | FILE.vpk | ARCHIVE.zip | _REST_A] [/min]\n"
+    "  (none)        the main window\n"
+    "  N             run query N of vortipak.ini\n"
+    "  TOUS          run queries 1 to 150 (those whose source folder exists)\n"
+    "  FILE.vpk      run the query file\n"
+    "  ARCHIVE.zip   the archive viewer\n"
+    "  _REST_A       the restore window\n"
+    "  /min          minimized start: a batch run without a display runs in the console\n"
+    "exit status of a batch run:\n"
+    "  0  done as the query says\n"
+    "  1  failed (nothing or not everything backed up; see the run log VPKLogrun.txt)\n"
+    "  2  usage: an argument that names no run mode, or a mode not available here\n"
+    "  3  completed with warnings: saved elsewhere than the query says, files skipped (named in\n"
+    "     the run log), or queries of TOUS skipped\n";
+
 bool IsBatch(vpk::RunMode mode) {
     return mode == vpk::RunMode::AllQueries || mode == vpk::RunMode::NumberedQuery || mode == vpk::RunMode::QueryFile;
 }
@@ -32,11 +48,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const bool hasArgument = !args.empty();
     const std::string argument = hasArgument ? args[0] : "";
+    if (argument == "--help" || argument == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     const vpk::RunMode mode = vpk::ClassifyFirstArgument(hasArgument, argument);
     if (mode == vpk::RunMode::Unrecognised) {
         // Starting no mode at all would leave a process with nothing to do; say why and stop.
         std::fprintf(stderr, "vortipak: \"%s\" is not a query number, TOUS, a query file (.vpk), an archive (.zip) "
-                             "or _REST_A\n", argument.c_str());
+                             "or _REST_A\n%s", argument.c_str(), kUsage);
         return 2;
     }
     // "/min" is how a shortcut or the scheduler asks for a minimized start.
@@ -60,5 +80,5 @@ int main(int argc, char** argv) {
     runner.Dispatch();
     // Without a window nobody watches the countdown: the close timer ends the process at once.
     runner.BtQuitter3DClick();
-    return runner.Succeeded() ? 0 : 1;
+    return runner.ExitStatus();
 }
