@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "lang/language.h"
+#include "lang/language_choice.h"
 #include "model/disk_routines.h"
 #include "model/path_routines.h"
 #include "model/setting_keys.h"
@@ -98,7 +99,7 @@ void Runner::Start(std::vector<std::string> args, int showCommand) {
 
     // FormCreate.
     window_.SetWindowSize(400, 215);
-    language_.SetFN(LanguageFileName(paths_.programFolder, settings_->Read(kLang)));
+    language_.SetFN(LanguageFileName(paths_.programFolder, SavedLanguageName(paths_.settingsFile)));
     window_.SetCaption(Text("000020"));
     window_.SetLogLines(ReadRunLog(paths_.runLog));
     settings_->LoadHistory(destinationBox_, kMainDestination);

@@ -81,6 +81,12 @@ class BackupRunTable : public ConsoleFixture, public ::testing::WithParamInterfa
         const std::string table = install_.ProgramHost() + "/drives.ini";
         WriteHostFile(table, ReadHostFile(table) + "[Z]\npath=" + install_.Root() + "\n");
     }
+    // No language chosen, every shipped language file beside the program.
+    void UnchosenLanguage() {
+        profile::WriteString(ProgramFolder() + "/vortipak.ini", "general", "lang", "");
+        for (const char* file : {"french.lgn", "deutsch.lgn", "espanol.lgn", "italian.lgn"})
+            WriteHostFile(ProgramFolder() + "/" + file, ReadHostFile(InstallDir() + "/" + file));
+    }
     void FirstRun() { ASSERT_EQ(RunProgram({"1"}), 0) << Output(); }
     static void Age(const std::string& host, int days) {
         fs::last_write_time(host, fs::file_time_type::clock::now() - std::chrono::hours(24 * days));
@@ -313,12 +319,17 @@ std::vector<RunCase> Cases() {
 
     // 10. No language chosen: the locale's among those shipped; a chosen one always wins.
     cases.push_back({"LocaleLanguageWhenNoneChosen", {"1"}, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}},
-                     [](BackupRunTable& t) { profile::WriteString(t.ProgramFolder() + "/vortipak.ini", "general", "lang", ""); },
+                     [](BackupRunTable& t) { t.UnchosenLanguage(); },
                      0, "C:save/{today}Docs.zip", kBoth, {"Ende der Sicherung"}});
-    cases.push_back({"ChosenLanguageWins", {"1"}, {{"LC_ALL", "de_DE.UTF-8"}}, nullptr, 0,
+    cases.push_back({"ChosenLanguageWins", {"1"}, {{"LC_ALL", "de_DE.UTF-8"}},
+                     [](BackupRunTable& t) {
+                         t.UnchosenLanguage();
+                         t.Setting("general", "lang", "English");
+                     },
+                     0,
                      "C:save/{today}Docs.zip", kBoth, {"end of backup"}});
     cases.push_back({"UnknownLocaleIsFrench", {"1"}, {{"LC_ALL", "pt_BR.UTF-8"}},
-                     [](BackupRunTable& t) { profile::WriteString(t.ProgramFolder() + "/vortipak.ini", "general", "lang", ""); },
+                     [](BackupRunTable& t) { t.UnchosenLanguage(); },
                      0, "C:save/{today}Docs.zip", kBoth, {"fin de la sauvegarde"}});
 
     // Usage.
