@@ -160,9 +160,12 @@ void Runner::UpdateLbExplo() {
 
 Runner::RetentionPlan Runner::Retention(const std::string& folder, const std::string& baseName, int count) {
     RetentionPlan plan;
-    const std::string pattern = "????" + baseName + "*";
-    const std::string saved = Fs().CurrentFolder();
-    if (!Fs().SetCurrentFolder(folder)) return plan;
+    // Only this query's archives count: a date prefix of four digits, the base name and the query's
+    // extension, without regard to case. "????" + base + "*" also took a user's "noteSmall-x.txt" for
+    // query "Small", and query "Photos2019"'s archives for query "Photos".
+    const std::string archiveName = FileNameOf(ArchiveFileName("\\" + baseName, state_.CBExe, true));
+    const std::string pattern = "????" + archiveName;
+    if (!Fs().FolderExists(folder)) return plan;
     Log(Text("020035") + " [ " + std::to_string(count) + " , " + folder + " , " + pattern + " ] ");
 
     struct Found {
@@ -171,21 +174,17 @@ Runner::RetentionPlan Runner::Retention(const std::string& folder, const std::st
         std::string path;
     };
     std::vector<Found> found;
-    std::vector<std::string> folders{AddBackslash(folder)};
-    // Matching sub-folders are searched by the same rule; their files are listed with their own path.
-    for (std::size_t i = 0; i < folders.size() && i < 64; ++i) {
-        FileFinder finder(folders[i] + pattern, kAttrAnyFile);
-        FindEntry entry;
-        while (finder.Next(entry)) {
-            ProcessPendingEvents();
-            if (entry.attributes & kAttrDirectory) {
-                folders.push_back(folders[i] + entry.name + "\\");
-                continue;
-            }
-            found.push_back({entry.dosDateTime, entry.name, folders[i] + entry.name});
-        }
+    FileFinder finder(AddBackslash(folder) + pattern, kAttrAnyFile & ~kAttrDirectory);
+    FindEntry entry;
+    while (finder.Next(entry)) {
+        ProcessPendingEvents();
+        if (entry.attributes & kAttrDirectory) continue;
+        const bool datePrefix = entry.name.size() == 4 + archiveName.size() &&
+                                std::all_of(entry.name.begin(), entry.name.begin() + 4,
+                                            [](unsigned char c) { return c >= '0' && c <= '9'; });
+        if (!datePrefix || !SameText(entry.name.substr(4), archiveName)) continue;
+        found.push_back({entry.dosDateTime, entry.name, AddBackslash(folder) + entry.name});
     }
-    Fs().SetCurrentFolder(saved);
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.when < b.when; });
     for (const auto& f : found) Log(std::to_string(f.when) + "=" + f.name);
@@ -197,11 +196,7 @@ Runner::RetentionPlan Runner::Retention(const std::string& folder, const std::st
     // Today's archive is replaced by the copy itself (written beside it, renamed over it): nothing is
     // deleted. Otherwise the oldest one goes, but only once the new archive is safely in place.
     if (Fs().FileExists(state_.DestArchive)) return plan;
-    const Found& oldest = found.front();
-    if (UpperCase(oldest.name).find(UpperCase(baseName)) != std::string::npos &&
-        Fs().FileExists(oldest.path)) {
-        plan.toDelete = oldest.path;
-    }
+    plan.toDelete = found.front().path;
     return plan;
 }
 

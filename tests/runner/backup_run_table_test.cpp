@@ -34,6 +34,11 @@ std::string Today() {
     return prefix;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 struct Entry {
     std::string content;
     bool encrypted = false;
@@ -188,8 +193,7 @@ std::vector<RunCase> Cases() {
                      0, "C:save/{today}Small.zip", kBoth, {"3002Small.zip"},
                      [](BackupRunTable& t) {
                          EXPECT_EQ(t.Files(t.C("save")),
-                                   (std::vector<std::string>{"3002Small2019.zip", "3102SMALL.ZIP", Today() + "Small.zip",
-                                                             "noteSmall-important.txt"}));
+                                   Sorted({"3002Small2019.zip", "3102SMALL.ZIP", Today() + "Small.zip", "noteSmall-important.txt"}));
                      }});
 
     // 3. A destination inside the source is never part of the backup.
@@ -269,7 +273,7 @@ std::vector<RunCase> Cases() {
                      {"3002Docs.zip"},
                      [](BackupRunTable& t) {
                          EXPECT_EQ(t.Files(t.Drive('D') + "/save"),
-                                   (std::vector<std::string>{"3102Docs.zip", Today() + "Docs.zip"}));
+                                   Sorted({"3102Docs.zip", Today() + "Docs.zip"}));
                      }});
 
     // 7. A file that cannot be read is named, and the run says it completed without it.
@@ -312,9 +316,9 @@ std::vector<RunCase> Cases() {
                      0, "C:save/{today}Docs.zip", kBoth, {"vpk1A2B.tmp", "vpkC0DE.tmp"},
                      [](BackupRunTable& t) {
                          EXPECT_EQ(t.Files(t.ProgramFolder() + "/Sas_Zip"),
-                                   (std::vector<std::string>{"Docs.zip", "vpk-notes.tmp"}));
+                                   Sorted({"Docs.zip", "vpk-notes.tmp"}));
                          EXPECT_EQ(t.Files(t.C("save")),
-                                   (std::vector<std::string>{Today() + "Docs.zip", "vpk-mine.tmp"}));
+                                   Sorted({Today() + "Docs.zip", "vpk-mine.tmp"}));
                      }});
 
     // 10. No language chosen: the locale's among those shipped; a chosen one always wins.

@@ -37,7 +37,7 @@ TEST_F(BackupRunTest, NumberedQueryBuildsCopiesChecksAndLogsTheArchive) {
     EXPECT_TRUE(InOrder(
         r.log, {Text("020029") + "7", Text("020004") + "C:\\data\\*.*", Text("020005") + "|*.tmp|*.tmp",
                 Text("020006") + "C:\\SAVE\\" + Text("020000"), Text("020027"), "Docs.zip [",
-                Text("020035") + " [ 5 , C:\\SAVE\\ , ????Docs* ]", Text("020036"),
+                Text("020035") + " [ 5 , C:\\SAVE\\ , ????Docs.zip ]", Text("020036"),
                 Text("020026") + "C:\\SAVE\\", Text("020010"), Text("020016") + "1703Docs.zip [",
                 Text("020007") + "[ 2 / ", Text("020017"), Text("020021")}));
     // The log file holds what the memo held, and the counter reached the store.
