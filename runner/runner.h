@@ -154,6 +154,9 @@ class Runner {
     // A message text with %1 (and %2) replaced.
     std::string Text(std::string_view key, const std::string& first, const std::string& second = {}) const;
     void SetDestFolder(const std::string& folder);
+    // Exclusions that keep the destination folder and the staging folder out of the archive when they
+    // lie inside a source folder (each such case logged once per query).
+    std::vector<std::string> OwnFolderExclusions();
     void ShowPicture(const std::string& name, bool animate, bool whateverSetting = false);
     void ApplyLogSizeLimit();
     void WriteMemo();
@@ -193,6 +196,7 @@ class Runner {
     std::string password_;
     bool encrypt_ = false;
     RetentionPlan retention_;
+    std::vector<std::string> ownFolderExclusions_;  // of the query being archived
 };
 
 }  // namespace vpk

@@ -67,6 +67,7 @@ void Runner::GoForZip() {
 
     if (IsAllQueriesRun() && !Fs().FolderExists(DirOf(state_.SourceSpec) + "\\")) return;
 
+    ownFolderExclusions_ = OwnFolderExclusions();
     if (!state_.CbUpdateZip) {
         Fs().DeleteFile(state_.StagingArchive);
         Fs().DeleteFile(stagingProgram);
@@ -80,6 +81,39 @@ void Runner::GoForZip() {
         if (engine_->MakePlainArchive() != 0) Fs().DeleteFile(stagingProgram);
     }
     if (!IsAllQueriesRun()) ShowPicture("ZipRun.gif", false);
+}
+
+std::vector<std::string> Runner::OwnFolderExclusions() {
+    std::vector<std::string> sources;
+    for (const std::string& entry : state_.IncludeSpecs) {
+        // A relative specification (paths not stored) is taken from the current folder.
+        const std::string full = Fs().FullPath(entry.substr(0, entry.find("<>")));
+        if (full.empty()) continue;
+        const std::string folder = Fs().FolderExists(full) ? full : DirOf(full);
+        if (!folder.empty()) sources.push_back(AddBackslash(folder));
+    }
+    const std::string archiveName =
+        FileNameOf(ArchiveFileName("\\" + state_.ArchiveBaseName, state_.CBExe, true));
+    std::vector<std::string> exclusions;
+    for (const std::string& own :
+         {Fs().FullPath(AddBackslash(state_.DestFolder)), Fs().FullPath(paths_.stagingFolder)}) {
+        if (own.empty()) continue;
+        const std::string folder = AddBackslash(own);
+        const auto inside = std::find_if(sources.begin(), sources.end(), [&](const std::string& source) {
+            return folder.size() >= source.size() && SameText(folder.substr(0, source.size()), source);
+        });
+        if (inside == sources.end()) continue;
+        if (folder.size() == inside->size()) {
+            // The source folder itself: its other files are the backup, the archives are not.
+            exclusions.push_back(folder + "????" + archiveName);
+            exclusions.push_back(folder + archiveName);
+            exclusions.push_back(folder + "vpk????.tmp");
+        } else {
+            exclusions.push_back(RemoveBackslash(folder));
+        }
+        Log(Text("020205", folder));
+    }
+    return exclusions;
 }
 
 void Runner::Zippage() {
@@ -121,6 +155,8 @@ void Runner::Zippage() {
     e.SetAddOptions(add);
     e.FSpecArgs() = state_.IncludeSpecs;
     e.FSpecArgsExcl() = state_.ExcludeSpecs;
+    e.FSpecArgsExcl().insert(e.FSpecArgsExcl().end(), ownFolderExclusions_.begin(),
+                             ownFolderExclusions_.end());
 
     AddInfo(state_.SourceSpec + Text("000550"));
     window_.SetLabel(LabelId::LabelInfo, Text("000075"));
@@ -191,6 +227,8 @@ void Runner::ZippageForVpkFiles() {
         }
         e.SetAddOptions(add);
         e.FSpecArgsExcl() = state_.ExcludeSpecs;
+        e.FSpecArgsExcl().insert(e.FSpecArgsExcl().end(), ownFolderExclusions_.begin(),
+                                 ownFolderExclusions_.end());
         e.FSpecArgs() = {spec};
         e.AddFiles();
         e.FSpecArgs().clear();

@@ -131,8 +131,9 @@ class BackupRunTable : public ConsoleFixture, public ::testing::WithParamInterfa
             problems += " missing " + name + ";";
             continue;
         }
-        const auto crc = static_cast<std::uint32_t>(
-            ::crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()), static_cast<uInt>(entry.content.size())));
+        const auto crc =
+            static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()),
+                                               static_cast<uInt>(entry.content.size())));
         if (it->second->uncompressedSize != entry.content.size() || it->second->crc32 != crc)
             problems += " stale content in " + name + ";";
         if (it->second->encrypted != entry.encrypted) problems += " wrong encryption of " + name + ";";
@@ -153,59 +154,111 @@ std::vector<RunCase> Cases() {
     };
 
     // 1. A query that is not there backs up nothing.
-    cases.push_back({"UndefinedQuery", {"99", "/min"}, {}, nullptr, 1, "", {},
-                     {"Query 99 is not defined"}, noArchiveAnywhere});
-    cases.push_back({"QueryZero", {"0"}, {}, nullptr, 1, "", {}, {"Query 0 is not defined"}, noArchiveAnywhere});
-        // The language cannot be read from a damaged file: the locale's is taken.
+    cases.push_back({"UndefinedQuery",
+                     {"99", "/min"},
+                     {},
+                     nullptr,
+                     1,
+                     "",
+                     {},
+                     {"Query 99 is not defined"},
+                     noArchiveAnywhere});
+    cases.push_back(
+        {"QueryZero", {"0"}, {}, nullptr, 1, "", {}, {"Query 0 is not defined"}, noArchiveAnywhere});
+    // The language cannot be read from a damaged file: the locale's is taken.
     const Env english{{"LC_ALL", "en_US.UTF-8"}};
-    cases.push_back({"DamagedSettingsFile", {"1", "/min"}, english,
+    cases.push_back({"DamagedSettingsFile",
+                     {"1", "/min"},
+                     english,
                      [](BackupRunTable& t) {
                          WriteHostFile(t.ProgramFolder() + "/vortipak.ini",
                                        std::string("[1]\ndata=C:\\data\\\n\0\x01\x02\xff[general]", 32));
                      },
-                     1, "", {}, {"Cannot read vortipak.ini"},
+                     1,
+                     "",
+                     {},
+                     {"Cannot read vortipak.ini"},
                      [=](BackupRunTable& t) {
                          noArchiveAnywhere(t);
                          // Never rewritten by a run.
                          EXPECT_EQ(ReadHostFile(t.ProgramFolder() + "/vortipak.ini"),
                                    std::string("[1]\ndata=C:\\data\\\n\0\x01\x02\xff[general]", 32));
                      }});
-    cases.push_back({"UnreadableSettingsFile", {"TOUS", "/min"}, english,
+    cases.push_back({"UnreadableSettingsFile",
+                     {"TOUS", "/min"},
+                     english,
                      [](BackupRunTable& t) {
                          fs::remove(t.ProgramFolder() + "/vortipak.ini");
                          fs::create_directory(t.ProgramFolder() + "/vortipak.ini");
                      },
-                     1, "", {}, {"Cannot read vortipak.ini"}, noArchiveAnywhere});
-    cases.push_back({"MissingQueryFile", {"nosuch.vpk", "/min"}, {}, nullptr, 1, "", {},
-                     {"Query file not found"}, noArchiveAnywhere});
+                     1,
+                     "",
+                     {},
+                     {"Cannot read vortipak.ini"},
+                     noArchiveAnywhere});
+    cases.push_back({"MissingQueryFile",
+                     {"nosuch.vpk", "/min"},
+                     {},
+                     nullptr,
+                     1,
+                     "",
+                     {},
+                     {"Query file not found"},
+                     noArchiveAnywhere});
 
     // 2. Retention counts only this query's own archives: date prefix, base name, extension, any case.
-    cases.push_back({"RetentionCountsOnlyTheQuerysArchives", {"1"}, {},
+    cases.push_back({"RetentionCountsOnlyTheQuerysArchives",
+                     {"1"},
+                     {},
                      [](BackupRunTable& t) {
                          t.Setting("1", "arch", "Small");
                          t.Setting("1", "maxfile", "2");
-                         for (auto [name, age] : {std::pair{"noteSmall-important.txt", 10}, {"3002Small2019.zip", 9},
-                                                  {"3002Small.zip", 8}, {"3102SMALL.ZIP", 7}}) {
+                         for (auto [name, age] : {std::pair{"noteSmall-important.txt", 10},
+                                                  {"3002Small2019.zip", 9},
+                                                  {"3002Small.zip", 8},
+                                                  {"3102SMALL.ZIP", 7}}) {
                              WriteHostFile(t.C("save/") + name, "x");
                              t.Age(t.C("save/") + name, age);
                          }
                      },
-                     0, "C:save/{today}Small.zip", kBoth, {"3002Small.zip"},
+                     0,
+                     "C:save/{today}Small.zip",
+                     kBoth,
+                     {"3002Small.zip"},
                      [](BackupRunTable& t) {
                          EXPECT_EQ(t.Files(t.C("save")),
-                                   Sorted({"3002Small2019.zip", "3102SMALL.ZIP", Today() + "Small.zip", "noteSmall-important.txt"}));
+                                   Sorted({"3002Small2019.zip", "3102SMALL.ZIP", Today() + "Small.zip",
+                                           "noteSmall-important.txt"}));
                      }});
 
     // 3. A destination inside the source is never part of the backup.
-    cases.push_back({"DestinationInsideTheSource", {"1"}, {},
+    cases.push_back({"DestinationInsideTheSource",
+                     {"1"},
+                     {},
                      [](BackupRunTable& t) {
                          t.Setting("1", "dest", "C:\\data\\save\\");
                          WriteHostFile(t.C("data/save/3002Docs.zip"), std::string(5000, 'z'));
                      },
-                     0, "C:data/save/{today}Docs.zip", kBoth, {"inside the source"}});
+                     0,
+                     "C:data/save/{today}Docs.zip",
+                     kBoth,
+                     {"inside the source"}});
+    cases.push_back({"DestinationIsTheSourceFolder",
+                     {"1"},
+                     {},
+                     [](BackupRunTable& t) {
+                         t.Setting("1", "dest", "C:\\data\\");
+                         WriteHostFile(t.C("data/3002Docs.zip"), std::string(5000, 'z'));
+                     },
+                     0,
+                     "C:data/{today}Docs.zip",
+                     kBoth,
+                     {"inside the source"}});
 
     // 4. Update mode: changed is "time or size differs"; files gone from the source leave the archive.
-    cases.push_back({"UpdateTakesOlderFilesAndDropsDeletedOnes", {"1"}, {},
+    cases.push_back({"UpdateTakesOlderFilesAndDropsDeletedOnes",
+                     {"1"},
+                     {},
                      [](BackupRunTable& t) {
                          WriteHostFile(t.C("data/d.txt"), "delta");
                          t.FirstRun();
@@ -218,66 +271,92 @@ std::vector<RunCase> Cases() {
                          WriteHostFile(t.C("data/d.txt"), "DELTA");
                          t.Age(t.C("data/d.txt"), 2);
                      },
-                     0, "C:save/{today}Docs.zip",
+                     0,
+                     "C:save/{today}Docs.zip",
                      {{"data\\b\\c.txt", {"gamma, older"}}, {"data\\d.txt", {"DELTA"}}},
                      {"data\\a.txt", "1 entries removed"}});
-    cases.push_back({"FailedArchiveStepCopiesNothing", {"1"}, {},
+    cases.push_back({"FailedArchiveStepCopiesNothing",
+                     {"1"},
+                     {},
                      [](BackupRunTable& t) {
                          t.FirstRun();
                          fs::remove(t.C("save/" + Today() + "Docs.zip"));
                          WriteHostFile(t.ProgramFolder() + "/Sas_Zip/Docs.zip", std::string(3000, 'q'));
                      },
-                     1, "", {}, {"nothing was copied"},
+                     1,
+                     "",
+                     {},
+                     {"nothing was copied"},
                      [](BackupRunTable& t) { EXPECT_TRUE(t.Files(t.C("save")).empty()); }});
 
     // 5. Encryption asked for and no password: no archive, no plain one either.
-    cases.push_back({"PasswordUnansweredFails", {"1", "/min"}, {},
+    cases.push_back({"PasswordUnansweredFails",
+                     {"1", "/min"},
+                     {},
                      [](BackupRunTable& t) {
                          t.FirstRun();
                          fs::remove(t.C("save/" + Today() + "Docs.zip"));
                          t.Setting("1", "pass", "1");
                      },
-                     1, "", {}, {"no password"},
+                     1,
+                     "",
+                     {},
+                     {"no password"},
                      [](BackupRunTable& t) { EXPECT_TRUE(t.Files(t.C("save")).empty()); }});
-    cases.push_back({"PermanentPasswordEncryptsEveryEntry", {"1", "/min"}, {},
+    cases.push_back({"PermanentPasswordEncryptsEveryEntry",
+                     {"1", "/min"},
+                     {},
                      [](BackupRunTable& t) {
                          t.FirstRun();  // a plain staging archive from before the password
                          t.Setting("1", "pass", "1");
                          WritePermanentPassword(t.ProgramFolder() + "/vortipak.ini", "s3cret!");
                      },
-                     0, "C:save/{today}Docs.zip",
-                     {{"data\\a.txt", {"alpha", true}}, {"data\\b\\c.txt", {"gamma", true}}}, {}});
+                     0,
+                     "C:save/{today}Docs.zip",
+                     {{"data\\a.txt", {"alpha", true}}, {"data\\b\\c.txt", {"gamma", true}}},
+                     {}});
 
     // 6. Saved somewhere else than the query says: its own status.
-    cases.push_back({"NoDiskFallsBackToCWithStatus3", {"1", "/min"}, {},
+    cases.push_back({"NoDiskFallsBackToCWithStatus3",
+                     {"1", "/min"},
+                     {},
                      [](BackupRunTable& t) {
                          t.AddDrive('B', "removable", 1457664, false);
                          t.Setting("1", "dest", "B:\\");
                      },
-                     3, "C:{today}Docs.zip", kBoth, {"instead of B:\\"}});
-    cases.push_back({"RetentionMakesRoomBeforeTheCopy", {"1", "/min"}, {},
-                     [](BackupRunTable& t) {
-                         t.AddDrive('D', "fixed", 200000, true);
-                         t.Setting("1", "dest", "D:\\save\\");
-                         t.Setting("1", "maxfile", "2");
-                         t.Setting("1", "level", "0");
-                         WriteHostFile(t.C("data/noise.bin"), std::string(60000, 'n'));
-                         WriteHostFile(t.Drive('D') + "/save/3002Docs.zip", std::string(100000, 'o'));
-                         t.Age(t.Drive('D') + "/save/3002Docs.zip", 5);
-                         WriteHostFile(t.Drive('D') + "/save/3102Docs.zip", std::string(60000, 'p'));
-                         t.Age(t.Drive('D') + "/save/3102Docs.zip", 4);
-                     },
-                     0, "D:save/{today}Docs.zip",
-                     {{"data\\a.txt", {"alpha"}}, {"data\\b\\c.txt", {"gamma"}},
-                      {"data\\noise.bin", {std::string(60000, 'n')}}},
-                     {"3002Docs.zip"},
-                     [](BackupRunTable& t) {
-                         EXPECT_EQ(t.Files(t.Drive('D') + "/save"),
-                                   Sorted({"3102Docs.zip", Today() + "Docs.zip"}));
-                     }});
+                     3,
+                     "C:{today}Docs.zip",
+                     kBoth,
+                     {"instead of B:\\"}});
+    cases.push_back(
+        {"RetentionMakesRoomBeforeTheCopy",
+         {"1", "/min"},
+         {},
+         [](BackupRunTable& t) {
+             t.AddDrive('D', "fixed", 200000, true);
+             t.Setting("1", "dest", "D:\\save\\");
+             t.Setting("1", "maxfile", "2");
+             t.Setting("1", "level", "0");
+             WriteHostFile(t.C("data/noise.bin"), std::string(60000, 'n'));
+             WriteHostFile(t.Drive('D') + "/save/3002Docs.zip", std::string(100000, 'o'));
+             t.Age(t.Drive('D') + "/save/3002Docs.zip", 5);
+             WriteHostFile(t.Drive('D') + "/save/3102Docs.zip", std::string(60000, 'p'));
+             t.Age(t.Drive('D') + "/save/3102Docs.zip", 4);
+         },
+         0,
+         "D:save/{today}Docs.zip",
+         {{"data\\a.txt", {"alpha"}},
+          {"data\\b\\c.txt", {"gamma"}},
+          {"data\\noise.bin", {std::string(60000, 'n')}}},
+         {"3002Docs.zip"},
+         [](BackupRunTable& t) {
+             EXPECT_EQ(t.Files(t.Drive('D') + "/save"), Sorted({"3102Docs.zip", Today() + "Docs.zip"}));
+         }});
 
     // 7. A file that cannot be read is named, and the run says it completed without it.
-    cases.push_back({"UnreadableFileIsNamedAndWarned", {"1"}, {},
+    cases.push_back({"UnreadableFileIsNamedAndWarned",
+                     {"1"},
+                     {},
                      [](BackupRunTable& t) {
                          // A socket lists like a file and cannot be opened, even by root.
                          const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -288,53 +367,84 @@ std::vector<RunCase> Cases() {
                          ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
                          ::close(s);
                      },
-                     3, "C:save/{today}Docs.zip", kBoth, {"listener", "Completed with 1 files skipped"}});
+                     3,
+                     "C:save/{today}Docs.zip",
+                     kBoth,
+                     {"listener", "Completed with 1 files skipped"}});
 
     // 8. All queries: one line per query, and the most serious outcome is the status.
     auto threeQueries = [](BackupRunTable& t) {
         t.Query("2", "C:\\gone\\", "C:\\save\\", "Gone");
         t.Query("3", "C:\\data\\", "C:\\save\\", "Secret", {{"pass", "1"}});
     };
-    cases.push_back({"AllQueriesReportEachQuery", {"TOUS", "/min"}, {}, threeQueries, 1,
-                     "C:save/{today}Docs.zip", kBoth,
+    cases.push_back({"AllQueriesReportEachQuery",
+                     {"TOUS", "/min"},
+                     {},
+                     threeQueries,
+                     1,
+                     "C:save/{today}Docs.zip",
+                     kBoth,
                      {"Query 1: done", "Query 2: skipped, its source folder C:\\gone\\", "Query 3: failed"}});
-    cases.push_back({"AllQueriesWithASkippedOneWarn", {"TOUS", "/min"}, {},
-                     [](BackupRunTable& t) { t.Query("2", "C:\\gone\\", "C:\\save\\", "Gone"); }, 3,
-                     "C:save/{today}Docs.zip", kBoth, {"Query 1: done", "Query 2: skipped"}});
+    cases.push_back({"AllQueriesWithASkippedOneWarn",
+                     {"TOUS", "/min"},
+                     {},
+                     [](BackupRunTable& t) { t.Query("2", "C:\\gone\\", "C:\\save\\", "Gone"); },
+                     3,
+                     "C:save/{today}Docs.zip",
+                     kBoth,
+                     {"Query 1: done", "Query 2: skipped"}});
 
     // 9. Leftovers of a killed run go; a file the run system did not make stays.
-    cases.push_back({"LeftoversOfAKilledRunAreRemoved", {"1"}, {},
-                     [](BackupRunTable& t) {
-                         WriteHostFile(t.ProgramFolder() + "/Sas_Zip/vpk1A2B.tmp", "half an archive");
-                         WriteHostFile(t.ProgramFolder() + "/Sas_Zip/vpk-notes.tmp", "the user's");
-                         WriteHostFile(t.C("save/vpk-mine.tmp"), "the user's");
-                         // A copy to the destination was under way when the run was killed.
-                         const std::string copyLeftover = t.C("save/vpkC0DE.tmp");
-                         RecordCopyUnderWay(Fs().ToVirtual(t.ProgramFolder()) + "\\Sas_Zip\\", "C:\\save\\");
-                         WriteHostFile(copyLeftover, "half a copy");
-                     },
-                     0, "C:save/{today}Docs.zip", kBoth, {"vpk1A2B.tmp", "vpkC0DE.tmp"},
-                     [](BackupRunTable& t) {
-                         EXPECT_EQ(t.Files(t.ProgramFolder() + "/Sas_Zip"),
-                                   Sorted({"Docs.zip", "vpk-notes.tmp"}));
-                         EXPECT_EQ(t.Files(t.C("save")),
-                                   Sorted({Today() + "Docs.zip", "vpk-mine.tmp"}));
-                     }});
+    cases.push_back(
+        {"LeftoversOfAKilledRunAreRemoved",
+         {"1"},
+         {},
+         [](BackupRunTable& t) {
+             WriteHostFile(t.ProgramFolder() + "/Sas_Zip/vpk1A2B.tmp", "half an archive");
+             WriteHostFile(t.ProgramFolder() + "/Sas_Zip/vpk-notes.tmp", "the user's");
+             WriteHostFile(t.C("save/vpk-mine.tmp"), "the user's");
+             // A copy to the destination was under way when the run was killed.
+             const std::string copyLeftover = t.C("save/vpkC0DE.tmp");
+             RecordCopyUnderWay(Fs().ToVirtual(t.ProgramFolder()) + "\\Sas_Zip\\", "C:\\save\\");
+             WriteHostFile(copyLeftover, "half a copy");
+         },
+         0,
+         "C:save/{today}Docs.zip",
+         kBoth,
+         {"vpk1A2B.tmp", "vpkC0DE.tmp"},
+         [](BackupRunTable& t) {
+             EXPECT_EQ(t.Files(t.ProgramFolder() + "/Sas_Zip"), Sorted({"Docs.zip", "vpk-notes.tmp"}));
+             EXPECT_EQ(t.Files(t.C("save")), Sorted({Today() + "Docs.zip", "vpk-mine.tmp"}));
+         }});
 
     // 10. No language chosen: the locale's among those shipped; a chosen one always wins.
-    cases.push_back({"LocaleLanguageWhenNoneChosen", {"1"}, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}},
+    cases.push_back({"LocaleLanguageWhenNoneChosen",
+                     {"1"},
+                     {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "de_DE.UTF-8"}},
                      [](BackupRunTable& t) { t.UnchosenLanguage(); },
-                     0, "C:save/{today}Docs.zip", kBoth, {"Ende der Sicherung"}});
-    cases.push_back({"ChosenLanguageWins", {"1"}, {{"LC_ALL", "de_DE.UTF-8"}},
+                     0,
+                     "C:save/{today}Docs.zip",
+                     kBoth,
+                     {"Ende der Sicherung"}});
+    cases.push_back({"ChosenLanguageWins",
+                     {"1"},
+                     {{"LC_ALL", "de_DE.UTF-8"}},
                      [](BackupRunTable& t) {
                          t.UnchosenLanguage();
                          t.Setting("general", "lang", "English");
                      },
                      0,
-                     "C:save/{today}Docs.zip", kBoth, {"end of backup"}});
-    cases.push_back({"UnknownLocaleIsFrench", {"1"}, {{"LC_ALL", "pt_BR.UTF-8"}},
+                     "C:save/{today}Docs.zip",
+                     kBoth,
+                     {"end of backup"}});
+    cases.push_back({"UnknownLocaleIsFrench",
+                     {"1"},
+                     {{"LC_ALL", "pt_BR.UTF-8"}},
                      [](BackupRunTable& t) { t.UnchosenLanguage(); },
-                     0, "C:save/{today}Docs.zip", kBoth, {"fin de la sauvegarde"}});
+                     0,
+                     "C:save/{today}Docs.zip",
+                     kBoth,
+                     {"fin de la sauvegarde"}});
 
     // Usage.
     cases.push_back({"UnknownArgumentIsUsage", {"nothing"}, {}, nullptr, 2, "", {}, {}, noArchiveAnywhere});
