@@ -157,6 +157,9 @@ class Runner {
     // Exclusions that keep the destination folder and the staging folder out of the archive when they
     // lie inside a source folder (each such case logged once per query).
     std::vector<std::string> OwnFolderExclusions();
+    // Entry names of the staging archive, sorted; and the log lines for those an update removed.
+    std::vector<std::string> StagingEntryNames();
+    void LogRemovedEntries(const std::vector<std::string>& before);
     void ShowPicture(const std::string& name, bool animate, bool whateverSetting = false);
     void ApplyLogSizeLimit();
     void WriteMemo();

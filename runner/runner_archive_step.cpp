@@ -1,5 +1,7 @@
 // The archive step: GoForZip builds the archive in the staging folder and hands it to the destination.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "model/archive_names.h"
 #include "model/disk_routines.h"
@@ -72,7 +74,17 @@ void Runner::GoForZip() {
         Fs().DeleteFile(state_.StagingArchive);
         Fs().DeleteFile(stagingProgram);
     }
+    const std::size_t errorsBefore = window_.Lines(ListId::ListBox1).size();
+    const std::vector<std::string> entriesBefore = StagingEntryNames();
     Zippage();
+    if (window_.Lines(ListId::ListBox1).size() > errorsBefore || !Fs().FileExists(state_.StagingArchive)) {
+        // Whatever the staging folder still holds is not today's backup: nothing goes to the destination.
+        AddError(Text("020210"));
+        Log(Text("020210"));
+        if (!IsAllQueriesRun()) ShowPicture("ZipRun.gif", false);
+        return;
+    }
+    LogRemovedEntries(entriesBefore);
     retention_ = Retention(state_.DestFolder, state_.ArchiveBaseName, state_.MaxArchives);
     CopieSupport();
     if (state_.CbUpdateZip && Fs().FileExists(stagingProgram)) {
@@ -81,6 +93,28 @@ void Runner::GoForZip() {
         if (engine_->MakePlainArchive() != 0) Fs().DeleteFile(stagingProgram);
     }
     if (!IsAllQueriesRun()) ShowPicture("ZipRun.gif", false);
+}
+
+std::vector<std::string> Runner::StagingEntryNames() {
+    std::vector<std::string> names;
+    if (!Fs().FileExists(state_.StagingArchive)) return names;
+    engine_->SetZipFileName(state_.StagingArchive);
+    for (const auto& entry : engine_->Entries()) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Runner::LogRemovedEntries(const std::vector<std::string>& before) {
+    const std::vector<std::string> after = StagingEntryNames();
+    std::vector<std::string> removed;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(removed));
+    for (const auto& name : removed) Log(Text("020206", name));
+    if (!removed.empty()) {
+        const std::string count = Text("020207", std::to_string(removed.size()));
+        AddInfo(count);
+        Log(count);
+    }
 }
 
 std::vector<std::string> Runner::OwnFolderExclusions() {

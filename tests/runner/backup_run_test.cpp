@@ -76,8 +76,9 @@ TEST_F(BackupRunTest, UpdateModeOnlyUpdatesTheStagingArchive) {
     r = Run({"1"});
     EXPECT_TRUE(r.succeeded);
     const auto names = Entries(staging);
-    // Update keeps what the archive held (a.txt) and adds the new file.
-    EXPECT_TRUE(Has(names, "data\\a.txt") && Has(names, "data\\c.txt")) << names.size();
+    // Update holds what the query names now: the new file in, the deleted one out.
+    EXPECT_TRUE(!Has(names, "data\\a.txt") && Has(names, "data\\c.txt")) << names.size();
+    EXPECT_TRUE(InOrder(r.log, {"data\\a.txt", "1 entries removed"}));
 
     // Update off rebuilds from the current files only.
     Setting("1", "update", "0");
