@@ -180,11 +180,28 @@ void Runner::Zippage() {
     e.SetAddCompLevel(state_.Level);
     AddOpts add{AddOptsEnum::AddDirNames, AddOptsEnum::AddHiddenFiles};
     if (state_.CbSubDir) add.Include(AddOptsEnum::AddRecurseDirs);
-    if (Fs().FileExists(state_.StagingArchive)) add.Include(AddOptsEnum::AddUpdate);
     encrypt_ = false;
     password_.clear();
     if (state_.CBPassWord) AskPassword();
-    if (encrypt_) add.Include(AddOptsEnum::AddEncrypt);
+    if (state_.CBPassWord && !encrypt_) {
+        // Asked for encryption and got no password (nobody there to answer, or no answer): a plain
+        // archive is not what the query asks for, so none is written.
+        AddError(Text("020208"));
+        Log(Text("020208"));
+        return;
+    }
+    if (encrypt_) {
+        // An update keeps unchanged entries as they are: entries stored before the query asked for a
+        // password would stay readable by anyone. Such an archive is rebuilt.
+        e.SetZipFileName(state_.StagingArchive);
+        const auto& entries = e.Entries();
+        if (std::any_of(entries.begin(), entries.end(), [](const ZipDirEntry& x) { return !x.encrypted; })) {
+            Fs().DeleteFile(state_.StagingArchive);
+            e.SetZipFileName(state_.StagingArchive);
+        }
+        add.Include(AddOptsEnum::AddEncrypt);
+    }
+    if (Fs().FileExists(state_.StagingArchive)) add.Include(AddOptsEnum::AddUpdate);
     e.SetPassword(encrypt_ ? password_ : std::string());
     e.SetAddOptions(add);
     e.FSpecArgs() = state_.IncludeSpecs;

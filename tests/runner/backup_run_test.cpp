@@ -308,11 +308,14 @@ TEST_F(BackupRunTest, PasswordComesFromThePermanentOneOrTheDialog) {
     EXPECT_TRUE(VerifyArchive(C("SAVE/1703Docs.zip"), InstallDir(), "s3cret", 1).ok);
     EXPECT_TRUE(InOrder(r.log, {Text("020008")}));
 
-    // Refused: a plain archive.
+    // Refused: the query asks for encryption, so the run fails and writes no plain archive; the
+    // encrypted one of the earlier run stays.
     dialogs_.QueueAnswer(2);
     r = Run({"1"});
-    EXPECT_TRUE(r.succeeded);
-    EXPECT_FALSE(encrypted());
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_TRUE(InOrder(r.log, {Text("020208")}));
+    EXPECT_TRUE(encrypted());
+    EXPECT_FALSE(HostExists(install_.ProgramHost() + "/Sas_Zip/Docs.zip"));
 
     // The permanent password is used without asking.
     WritePermanentPassword(Ini(), "perm-pass");
