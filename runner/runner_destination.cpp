@@ -106,9 +106,11 @@ bool Runner::AskForDisk() {
         WaitMs(200);
         return true;
     }
+    const std::string wanted = state_.DestFolder;
     SetDestFolder("C:\\");
     state_.DestIsRemovable = false;
     Log(Text("020033"));
+    AddWarning(Text("020209", state_.DestFolder, wanted));
     return false;
 }
 
@@ -216,6 +218,16 @@ void Runner::CopieSupport() {
         const std::int64_t size = static_cast<std::int64_t>(FileSizeOf(state_.StagingArchive));
         const std::int64_t free = FreeOn(state_.DestFolder);
         Log(Text("020026") + state_.DestFolder);
+        if (free < size && !retention_.toDelete.empty() &&
+            free + static_cast<std::int64_t>(FileSizeOf(retention_.toDelete)) >= size &&
+            VerifyArchive(state_.StagingArchive, engine_->DLLDirectory(), password_, engine_->EntryCount())
+                .ok) {
+            // The archive retention is about to remove anyway makes the room: it goes first, but only
+            // now that the new archive is built and checked in the staging folder.
+            ApplyRetention(retention_);
+            retention_ = {};
+            continue;
+        }
         if (free < size) {
             Log(Text("020010") + Text("020011"));
             const int answer = Dialogs::Current().Ask(
@@ -238,6 +250,7 @@ void Runner::CopieSupport() {
                     SpanFile();
                     return;
                 default:
+                    AddWarning(Text("020209", "C:\\", state_.DestFolder));
                     SetDestFolder("C:\\");
                     if (!state_.DestArchive.empty()) state_.DestArchive[0] = 'C';
                     state_.DestIsRemovable = false;
