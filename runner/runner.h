@@ -193,6 +193,7 @@ class Runner {
     int timeoutSec_ = 20;
     bool succeeded_ = false;
     std::vector<std::string> warnings_;
+    int skippedFiles_ = 0;          // of the query being archived
     bool settingsDamaged_ = false;  // never written back by this run
     bool reported_ = false;
     bool quitted_ = false;

@@ -75,6 +75,7 @@ void Runner::GoForZip() {
         Fs().DeleteFile(stagingProgram);
     }
     const std::size_t errorsBefore = window_.Lines(ListId::ListBox1).size();
+    skippedFiles_ = 0;
     const std::vector<std::string> entriesBefore = StagingEntryNames();
     Zippage();
     if (window_.Lines(ListId::ListBox1).size() > errorsBefore || !Fs().FileExists(state_.StagingArchive)) {
@@ -87,6 +88,7 @@ void Runner::GoForZip() {
     LogRemovedEntries(entriesBefore);
     retention_ = Retention(state_.DestFolder, state_.ArchiveBaseName, state_.MaxArchives);
     CopieSupport();
+    if (skippedFiles_ > 0) AddWarning(Text("020204", std::to_string(skippedFiles_)));
     if (state_.CbUpdateZip && Fs().FileExists(stagingProgram)) {
         // The next run updates the plain archive, so the program goes back to its ".zip" form.
         engine_->SetZipFileName(stagingProgram);

@@ -50,7 +50,8 @@ void Runner::FailRun(const std::string& line) {
 
 std::string Runner::Text(std::string_view key, const std::string& first, const std::string& second) const {
     std::string text = Text(key);
-    for (const auto& [mark, value] : {std::pair{std::string_view("%1"), &first}, {std::string_view("%2"), &second}}) {
+    for (const auto& [mark, value] :
+         {std::pair{std::string_view("%1"), &first}, {std::string_view("%2"), &second}}) {
         const std::size_t at = text.find(mark);
         if (at != std::string::npos) text.replace(at, mark.size(), *value);
     }
@@ -74,6 +75,21 @@ void Runner::ZipEngine1Message(int errCode, const std::string& message) {
         state_.LastEngineCode = id;
         AddInfo(Text("000555") + state_.SourceSpec);
         AddError(std::to_string(id) + " " + message);
+        return;
+    }
+    if ((errCode & 255) == kLibErrFileRead) {
+        // A file that vanished or cannot be read is left out and the archive holds the rest: named in
+        // the log with its reason, counted, and the run ends "completed with N files skipped".
+        std::string text = message;
+        constexpr std::string_view kPrefix = "Skipped, cannot read ";
+        if (text.starts_with(kPrefix)) text.erase(0, kPrefix.size());
+        const std::size_t reason = text.find(": ", 2);
+        const std::string line = reason == std::string::npos
+                                     ? Text("020203", text, "")
+                                     : Text("020203", text.substr(0, reason), text.substr(reason + 2));
+        AddInfo(line);
+        Log(line);
+        ++skippedFiles_;
         return;
     }
     state_.LastEngineCode = errCode;
