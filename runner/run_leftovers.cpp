@@ -23,7 +23,8 @@ std::vector<std::string> TemporaryNamesIn(const std::string& folder) {
     FileFinder finder(WithBackslash(folder) + "vpk*.tmp", kAttrAnyFile & ~kAttrDirectory);
     FindEntry entry;
     while (finder.Next(entry))
-        if (!(entry.attributes & kAttrDirectory) && IsRunTemporaryName(entry.name)) names.push_back(entry.name);
+        if (!(entry.attributes & kAttrDirectory) && IsRunTemporaryName(entry.name))
+            names.push_back(entry.name);
     return names;
 }
 
@@ -32,8 +33,9 @@ std::vector<std::string> TemporaryNamesIn(const std::string& folder) {
 bool IsRunTemporaryName(const std::string& name) {
     // Exactly as FileSystem::TempFileName spells them: upper-case hexadecimal, lower-case "vpk" and ".tmp".
     if (name.size() != 11 || !name.starts_with("vpk") || !name.ends_with(".tmp")) return false;
-    return std::all_of(name.begin() + 3, name.begin() + 7,
-                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'); });
+    return std::all_of(name.begin() + 3, name.begin() + 7, [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+    });
 }
 
 void RecordCopyUnderWay(const std::string& stagingFolder, const std::string& destFolder) {

@@ -16,6 +16,7 @@
 #include "lang/language.h"
 #include "model/global_settings.h"
 #include "model/history_list.h"
+#include "platform/run_lock.h"
 #include "runner/main_window_model.h"
 #include "runner/run_mode.h"
 #include "runner/run_paths.h"
@@ -200,6 +201,8 @@ class Runner {
     std::string password_;
     bool encrypt_ = false;
     RetentionPlan retention_;
+    // Held from the start of a batch run to the end of the process (see platform/run_lock.h).
+    RunLock runLock_;
     std::vector<std::string> ownFolderExclusions_;  // of the query being archived
 };
 

@@ -15,6 +15,7 @@
 #include "platform/text_codec.h"
 #include "runner/archive_verifier.h"
 #include "runner/free_space.h"
+#include "runner/run_leftovers.h"
 #include "runner/runner.h"
 #include "runner/sfx_command_rule.h"
 
@@ -267,11 +268,15 @@ void Runner::CopieSupport() {
     const bool removable = Fs().TypeOfDrive(DriveOf(state_.DestFolder)) == DriveType::Removable;
 
     int result = 0;
+    // A run killed during the copy leaves its temporary copy at the destination: the record tells the
+    // next run where to look.
+    RecordCopyUnderWay(paths_.stagingFolder, DirOf(state_.DestArchive));
     try {
         result = engine_->CopyArchiveFile(state_.StagingArchive, state_.DestArchive);
     } catch (const std::exception&) {
         result = -2;
     }
+    ClearCopyUnderWay(paths_.stagingFolder);
     // -4: the copy is complete and in place, only its date could not be set (some media keep none).
     if (result == 0 || result == -4) {
         const int expected = engine_->EntryCount();
