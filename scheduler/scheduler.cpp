@@ -155,14 +155,16 @@ void Scheduler::Tick() {
         if (table_.automate) {
             for (const auto& line : table_.lines) {
                 if (line.status != LineStatus::Runnable) continue;
-                const DueWindow due = DueTimesBetween(line.settings, state_.lastCheck, now, 2);
-                if (due.count == 0) continue;
+                // The cheap test first: most ticks find nothing due.
+                const auto first = NextDueTime(line.settings, state_.lastCheck);
+                if (!first || *first > now) continue;
+                const std::int64_t last = LastDueTime(line.settings, now).value_or(*first);
                 Pending p;
                 p.target = line.target;
                 p.background = line.settings.background;
-                p.due = due.last;
-                p.catchUp = now - due.last > kLateSeconds || due.count > 1;
-                p.missedCount = due.count;
+                p.due = last;
+                p.missedCount = last > *first ? 2 : 1;
+                p.catchUp = now - last > kLateSeconds || p.missedCount > 1;
                 Enqueue(std::move(p));
                 changed = true;
             }

@@ -67,8 +67,10 @@ TEST(ScheduleCalendar, NextDueTime) {
         {"Europe/Paris", "A T J= LMMJVSD P 02:30             NN", "2026-10-25 00:30Z", "2026-10-26 01:30Z"},
         {"Europe/Paris", "A T J= LMMJVSD R 02:00 03:00 00:30 NN", "2026-10-25 00:30Z", "2026-10-25 02:00Z"},
         // The same in New York (8 March and 1 November 2026).
-        {"America/New_York", "A T J= LMMJVSD P 02:30             NN", "2026-03-07 12:00", "2026-03-08 07:00Z"},
-        {"America/New_York", "A T J= LMMJVSD P 01:30             NN", "2026-10-31 12:00", "2026-11-01 05:30Z"},
+        {"America/New_York", "A T J= LMMJVSD P 02:30             NN", "2026-03-07 12:00",
+         "2026-03-08 07:00Z"},
+        {"America/New_York", "A T J= LMMJVSD P 01:30             NN", "2026-10-31 12:00",
+         "2026-11-01 05:30Z"},
         // Lines that can never run have no next time.
         {"UTC", "A S J=         P 07:00             NN", "2026-03-17 10:30", ""},
         {"UTC", "A T J= LMMJVSD R 09:00 08:00 00:15 NN", "2026-03-17 10:30", ""},
@@ -76,7 +78,8 @@ TEST(ScheduleCalendar, NextDueTime) {
     for (const auto& c : cases) {
         ZoneScope zone(c.zone);
         const auto next = NextDueTime(Line(c.line), At(c.after));
-        EXPECT_EQ(next ? Utc(*next) : std::string(), c.next) << c.zone << " " << c.line << " after " << c.after;
+        EXPECT_EQ(next ? Utc(*next) : std::string(), c.next)
+            << c.zone << " " << c.line << " after " << c.after;
     }
 }
 
@@ -99,11 +102,15 @@ TEST(ScheduleCalendar, GapsOfADayAndOfAWeek) {
         std::string last;  // UTC
     };
     const Case cases[] = {
-        {"A T J= LMMJVSD P 20:30             NN", "2026-03-17 10:00", "2026-03-18 10:00", 1, "2026-03-17 19:30Z"},
-        {"A T J= LMMJVSD P 20:30             NN", "2026-03-17 10:00", "2026-03-24 10:00", 7, "2026-03-23 19:30Z"},
-        {"A S J= L  J  D P 07:00             NN", "2026-03-17 10:00", "2026-03-24 10:00", 3, "2026-03-23 06:00Z"},
+        {"A T J= LMMJVSD P 20:30             NN", "2026-03-17 10:00", "2026-03-18 10:00", 1,
+         "2026-03-17 19:30Z"},
+        {"A T J= LMMJVSD P 20:30             NN", "2026-03-17 10:00", "2026-03-24 10:00", 7,
+         "2026-03-23 19:30Z"},
+        {"A S J= L  J  D P 07:00             NN", "2026-03-17 10:00", "2026-03-24 10:00", 3,
+         "2026-03-23 06:00Z"},
         {"A M J= 44 mois P 08:05             NN", "2026-03-17 10:00", "2026-03-24 10:00", 0, ""},
-        {"A T J= LMMJVSD R 00:00 23:59 00:01 NN", "2026-03-17 10:00", "2026-03-18 10:00", 1440, "2026-03-18 09:00Z"},
+        {"A T J= LMMJVSD R 00:00 23:59 00:01 NN", "2026-03-17 10:00", "2026-03-18 10:00", 1440,
+         "2026-03-18 09:00Z"},
     };
     for (const auto& c : cases) {
         const DueWindow due = DueTimesBetween(Line(c.line), At(c.from), At(c.to));

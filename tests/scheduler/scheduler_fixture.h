@@ -10,7 +10,7 @@
 namespace vpk::test {
 
 class ZoneScope {
-public:
+  public:
     explicit ZoneScope(const std::string& zone) {
         const char* old = std::getenv("TZ");
         hadOld_ = old != nullptr;
@@ -27,7 +27,7 @@ public:
         ::tzset();
     }
 
-private:
+  private:
     bool hadOld_ = false;
     std::string old_;
 };
