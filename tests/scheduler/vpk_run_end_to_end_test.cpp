@@ -2,8 +2,8 @@
 // query runs once at start, two queries due at the same minute run one after the other and build their
 // archives, a failing one is logged and notified, a later one runs at its time.
 #include <chrono>
-#include <sstream>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "platform/profile_file.h"
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class VpkRunEndToEnd : public RunnerFixture {
-protected:
+  protected:
     void SetUp() override {
         RunnerFixture::SetUp();
         if (IsSkipped()) return;
@@ -28,11 +28,13 @@ protected:
         }
         TestTree(C("data"), {{"a.txt", "alpha"}, {"b/c.txt", "gamma"}});
         Setting("general", "automate", "1");
-        for (const auto& [number, dest, time] : {std::tuple{"1", "save1", "10:31"}, std::tuple{"3", "save3", "10:31"},
-                                                 std::tuple{"2", "save2", "10:32"}, std::tuple{"4", "save4", "09:00"}}) {
-            Query(number, number == std::string("3") ? "C:\\missing\\" : "C:\\data\\", std::string("C:\\") + dest + "\\",
-                  std::string("Q") + number);
-            Setting("RunService", number, std::string("A T J= LMMJVSD P ") + time + "             RN " + number);
+        for (const auto& [number, dest, time] :
+             {std::tuple{"1", "save1", "10:31"}, std::tuple{"3", "save3", "10:31"},
+              std::tuple{"2", "save2", "10:32"}, std::tuple{"4", "save4", "09:00"}}) {
+            Query(number, number == std::string("3") ? "C:\\missing\\" : "C:\\data\\",
+                  std::string("C:\\") + dest + "\\", std::string("Q") + number);
+            Setting("RunService", number,
+                    std::string("A T J= LMMJVSD P ") + time + "             RN " + number);
         }
         paths_ = SchedulerPaths::ForProgramFolder(install_.ProgramHost());
         // The scheduler last looked at 08:30: query 4 (09:00) was missed.
@@ -50,7 +52,8 @@ protected:
         }
         ASSERT_FALSE(scheduler.Busy()) << "runs did not end";
     }
-    // The one archive of a destination folder (the backup program names it in upper case), checked; "" when there is none.
+    // The one archive of a destination folder (the backup program names it in upper case), checked; "" when
+    // there is none.
     std::string Archive(const std::string& folder) {
         if (!HostExists(C(folder))) return "";
         std::vector<std::string> found;
@@ -88,8 +91,8 @@ TEST_F(VpkRunEndToEnd, ScheduledQueriesRunAndFailuresAreNeverSilent) {
     Drain(scheduler);
     EXPECT_NE(Archive("SAVE1"), "") << ReadHostFile(paths_.logFile);
     EXPECT_FALSE(HostExists(C("SAVE2")));
-    EXPECT_TRUE(InOrder(LogLines(), {"start query 1:", "end query 1: exit status 0, done", "start query 3:",
-                                     "end query 3: exit status 1, FAILED"}))
+    EXPECT_TRUE(InOrder(LogLines(), {"start query 1:", "end query 1: exit status 0, done",
+                                     "start query 3:", "end query 3: exit status 1, FAILED"}))
         << ReadHostFile(paths_.logFile);
     ASSERT_EQ(notifier.entries.size(), 2u);
     EXPECT_EQ(notifier.entries[1].summary, "Backup failed");
