@@ -30,7 +30,9 @@ QString RowText(const Scheduler::Row& row) {
     return text;
 }
 
-void FillMenu(QMenu& menu, Scheduler& scheduler) {
+}  // namespace
+
+void FillSchedulerMenu(QMenu& menu, Scheduler& scheduler) {
     menu.clear();
     if (!scheduler.Table().automate) menu.addAction("Automation is off: nothing runs")->setEnabled(false);
     for (const auto& row : scheduler.Rows()) {
@@ -50,8 +52,6 @@ void FillMenu(QMenu& menu, Scheduler& scheduler) {
     QObject::connect(menu.addAction("Close the scheduler"), &QAction::triggered, qApp, &QApplication::quit);
 }
 
-}  // namespace
-
 int RunSchedulerTray(int argc, char** argv, Scheduler& scheduler, SchedulerEvents& events) {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -64,8 +64,8 @@ int RunSchedulerTray(int argc, char** argv, Scheduler& scheduler, SchedulerEvent
     QMenu menu;
     tray.setContextMenu(&menu);
     tray.setToolTip("vpk_run: backup schedule");
-    FillMenu(menu, scheduler);
-    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] { FillMenu(menu, scheduler); });
+    FillSchedulerMenu(menu, scheduler);
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] { FillSchedulerMenu(menu, scheduler); });
     tray.show();
 
     QSocketNotifier requests(events.SignalFd(), QSocketNotifier::Read);
