@@ -19,9 +19,13 @@ bool DesktopNotifier::SessionPresent() {
 bool DesktopNotifier::Notify(const std::string& summary, const std::string& body) {
     if (!SessionPresent() || !ProgramOnPath("notify-send")) return false;
     // "--" so a text starting with "-" is never taken for an option.
-    return RunProgram({"notify-send", "--app-name=vpk_run", "--urgency=critical", "--icon=dialog-error", "--",
-                       summary, body},
-                      true) == 0;
+    // Not waited for: a desktop that answers slowly must not hold the runs up.
+    const int pid = SpawnProgram({"notify-send", "--app-name=vpk_run", "--urgency=critical",
+                                  "--icon=dialog-error", "--", summary, body},
+                                 true);
+    if (pid <= 0) return false;
+    ReapInBackground(pid);
+    return true;
 }
 
 }  // namespace vpk

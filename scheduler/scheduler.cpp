@@ -1,9 +1,11 @@
 #include "scheduler/scheduler.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <sstream>
 
@@ -19,6 +21,7 @@ namespace {
 // the "last check" and the catch-up after it stays small.
 constexpr std::int64_t kSaveEverySeconds = 60;
 constexpr std::int64_t kOverdueCheckSeconds = 600;
+constexpr off_t kLogLimitBytes = 1 << 20;
 
 std::string FormatLocal(std::int64_t unixTime, const char* format) {
     const std::time_t t = static_cast<std::time_t>(unixTime);
@@ -70,6 +73,12 @@ Scheduler::Scheduler(SchedulerPaths paths, RunLauncher& launcher, Notifier& noti
 }
 
 void Scheduler::Log(const std::string& text) {
+    // Keep the log small: the previous one is kept beside it. Only between runs, since a run's output
+    // is appended to the file it was started with.
+    struct stat st {};
+    if (!running_ && ::stat(paths_.logFile.c_str(), &st) == 0 && st.st_size > kLogLimitBytes) {
+        ::rename(paths_.logFile.c_str(), (paths_.logFile + ".old").c_str());
+    }
     const std::string line = FormatLocal(Clock::Current().UnixNow(), "%Y-%m-%d %H:%M:%S ") + text + "\n";
     const int fd = ::open(paths_.logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
@@ -281,6 +290,7 @@ std::vector<Scheduler::Row> Scheduler::Rows() const {
 std::string Scheduler::Listing() const {
     std::ostringstream out;
     if (!table_.automate) out << "automation is off: no line runs\n";
+    if (table_.lines.empty()) out << "no schedule line in " << paths_.settingsFile << "\n";
     for (const auto& row : Rows()) {
         const ScheduledLine& line = *row.line;
         if (line.status == LineStatus::NotRunnable) {

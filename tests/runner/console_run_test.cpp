@@ -23,10 +23,7 @@ class ConsoleRunTest : public RunnerFixture {
     void SetUp() override {
         RunnerFixture::SetUp();
         if (IsSkipped()) return;
-        if (!HostExists(InstallDir() + "/vortipak")) GTEST_SKIP() << "vortipak not built";
-        for (const char* file : {"vortipak", "libvpkzip.so", "libvpkunz.so"}) {
-            fs::copy_file(InstallDir() + "/" + file, install_.ProgramHost() + "/" + file);
-        }
+        if (!CopyBackupProgram()) GTEST_SKIP() << "vortipak not built";
         TestTree(C("data"), {{"a.txt", "alpha"}, {"b/c.txt", "gamma"}});
         Query("1", "C:\\data\\", "C:\\save\\", "Docs");
     }

@@ -22,10 +22,7 @@ class VpkRunEndToEnd : public RunnerFixture {
     void SetUp() override {
         RunnerFixture::SetUp();
         if (IsSkipped()) return;
-        if (!HostExists(InstallDir() + "/vortipak")) GTEST_SKIP() << "vortipak not built";
-        for (const char* file : {"vortipak", "libvpkzip.so", "libvpkunz.so"}) {
-            fs::copy_file(InstallDir() + "/" + file, install_.ProgramHost() + "/" + file);
-        }
+        if (!CopyBackupProgram()) GTEST_SKIP() << "vortipak not built";
         TestTree(C("data"), {{"a.txt", "alpha"}, {"b/c.txt", "gamma"}});
         Setting("general", "automate", "1");
         for (const auto& [number, dest, time] :
