@@ -92,7 +92,9 @@ struct ParsedScheduleLine {
     bool Ok() const { return error == ScheduleLineError::None; }
 };
 
-// Reads a stored line with bounds checks. A line that lost its two leading blanks (an inactive line
+// Reads a stored line with bounds checks. Every failure keeps the reset values in `settings`, so a
+// caller showing the line (the wizard) shows those; an empty or near-empty value (up to 2 characters)
+// means "not scheduled" to the wizard rather than a damaged line, and fails here as TooShort. A line that lost its two leading blanks (an inactive line
 // written without quotes by another writer: "T J= …", "S J= …", "M J= …") is read as if they were there.
 ParsedScheduleLine ParseScheduleLine(std::string_view line);
 
