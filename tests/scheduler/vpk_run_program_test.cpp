@@ -66,7 +66,9 @@ class VpkRunProgram : public ::testing::Test {
 TEST_F(VpkRunProgram, ListPrintsTheNextTimesOfTheExampleLines) {
     if (!ToolAvailable("faketime")) GTEST_SKIP() << "faketime not installed";
     std::string out;
-    ASSERT_EQ(Run("--list", &out, "faketime '2026-03-17 10:30:00' "), 0) << out;
+    // faketime preloads itself ahead of the sanitizer runtime of a sanitizer build: let that pass.
+    ASSERT_EQ(Run("--list", &out, "ASAN_OPTIONS=verify_asan_link_order=0 faketime '2026-03-17 10:30:00' "), 0)
+        << out;
     for (const char* wanted :
          {"query 3 (RunService 3): every day at 20:30\n    next: 2026-03-17 20:30",
           "query 12 (RunService 12): last Sunday of the month at 08:05\n    next: 2026-03-29 08:05",
