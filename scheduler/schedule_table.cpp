@@ -3,6 +3,7 @@
 #include "model/setting_keys.h"
 #include "platform/file_system.h"
 #include "platform/profile_file.h"
+#include "platform/text_codec.h"
 
 namespace vpk {
 
@@ -21,11 +22,11 @@ bool CanonicalQueryKey(const std::string& key) {
     return std::stoi(key) <= kLastQuery;
 }
 
-// Two list lines name one file when their paths match without regard to case or drive letter.
+// Two list lines name one file when their paths match without regard to case or drive letter (the
+// rule the wizard uses to find a file's line).
 std::string FileIdentity(const std::string& path) {
-    std::string id = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
-    for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return id;
+    return UpperCase(path.size() >= 2 && path[1] == ':' ? std::string_view(path).substr(2)
+                                                        : std::string_view(path));
 }
 
 void Classify(ScheduledLine& entry) {

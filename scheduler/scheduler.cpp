@@ -173,7 +173,14 @@ void Scheduler::Tick() {
                 p.background = line.settings.background;
                 p.due = last;
                 p.missedCount = last > *first ? 2 : 1;
-                p.catchUp = now - last > kLateSeconds || p.missedCount > 1;
+                // Missed: the scheduler was not watching (a gap longer than its usual checks), and the
+                // due time is old or several of them fell into the gap.
+                const bool gap = now - state_.lastCheck > onTimeWindow_;
+                p.catchUp = gap && (now - last > onTimeWindow_ || p.missedCount > 1);
+                if (!p.catchUp && p.missedCount > 1) {
+                    Log(TargetLabel(line.target) + ": due times since " +
+                        FormatLocalMinute(state_.lastCheck) + " coalesced into one run");
+                }
                 Enqueue(std::move(p));
                 changed = true;
             }

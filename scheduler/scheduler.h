@@ -5,7 +5,9 @@
 //
 // Contract: single-threaded; the owner calls Tick() often (every second or so; the tray and the
 // headless loop both do) and Reload() when the settings file changed. Time comes from Clock::Current().
-// A due time is on time when it is seen within kLateSeconds; older ones (the scheduler was not running,
+// A due time is on time when the scheduler was watching: its checks were no further apart than the
+// on-time window (kLateSeconds for the resident scheduler ticking every second; the caller's period for
+// --once from cron or a timer). Due times that fell into a longer gap (the scheduler was not running,
 // the machine was off or asleep) are missed and run once as a catch-up, however many they were.
 #include <cstdint>
 #include <deque>
@@ -64,6 +66,9 @@ class Scheduler {
     // The console listing (--list): every line with its next time, last run and outcome, or its reason.
     std::string Listing() const;
 
+    // Checks further apart than this are gaps (see above).
+    void SetOnTimeWindow(std::int64_t seconds) { onTimeWindow_ = seconds; }
+
     // Persists the state (also done after each run and each check that queued something).
     void SaveState();
 
@@ -97,6 +102,7 @@ class Scheduler {
     std::int64_t lastOverdueCheck_ = 0;
     std::int64_t lastSave_ = 0;
     bool anyFailed_ = false;
+    std::int64_t onTimeWindow_ = kLateSeconds;
 };
 
 // "2026-03-17 20:30" in local time.

@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "  --once       run what is due or was missed, then exit (exit status 1 when a run failed)\n"
     "  --quit       close the running scheduler of this program folder\n";
 
+constexpr std::int64_t kOnceOnTimeWindowSeconds = 3600;
+
 int Quit(const std::string& folder) {
     const pid_t pid = vpk::RunningSchedulerPid(folder);
     if (pid <= 0) {
@@ -107,7 +109,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     scheduler.Reload();
-    if (option == "--once") return vpk::RunSchedulerLoop(scheduler, events, true);
+    if (option == "--once") {
+        // Started by cron or a timer every few minutes: a due time since the previous check is on time
+        // unless that check is more than an hour old.
+        scheduler.SetOnTimeWindow(kOnceOnTimeWindowSeconds);
+        return vpk::RunSchedulerLoop(scheduler, events, true);
+    }
     if (!scheduler.Table().automate && !scheduler.Table().tray) {
         std::printf("vpk_run: automation and tray are off: nothing to run\n");
         return 0;

@@ -230,16 +230,35 @@ TEST_F(SchedulerTest, ARunSeenInTimeIsNoCatchUpAndAFirstStartMissesNothing) {
     EXPECT_EQ(Log().find("missed run"), std::string::npos) << Log();
 }
 
+TEST_F(SchedulerTest, OnceFromCronRunsWhatFellBetweenTwoChecksOnTime) {
+    Query("1", "A T J= LMMJVSD R 10:00 12:00 00:05 RN 1");
+    SetLastCheck(clock_.UnixNow() - 15 * 60);  // the previous --once, a quarter of an hour ago
+    launcher_.Finish(0);
+    auto s = std::make_unique<Scheduler>(paths_, launcher_, notifier_);
+    s->SetOnTimeWindow(3600);
+    s->Reload();
+    s->Tick();
+    s->Tick();
+    ASSERT_EQ(launcher_.starts.size(), 1u);
+    EXPECT_TRUE(notifier_.entries.empty()) << Notes();
+    EXPECT_NE(Log().find("query 1: due times since 2026-03-17 10:15 coalesced into one run"),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(HostExists(paths_.runLog));
+}
+
 TEST_F(SchedulerTest, WhatDoesNotRun) {
     Query("1", "  T J= LMMJVSD P 10:31             RN 1");              // inactive
     Set("RunService", "4", "A T J= LMMJVSD P 10:31             RN 5");  // the key wins: query 4 runs
     Set("4", "data", "C:\\data\\");
     Set("RunService", "6", "A T J= LMMJVSD P 10:31             RN 6");    // no query 6
     Set("RunService", "007", "A T J= LMMJVSD P 10:31             RN 7");  // not a query key
-    Set("RunServiceVpk", "n0", "A T J= LMMJVSD P 10:31             RN C:\\Vpk\\a.vpk");
-    Set("RunServiceVpk", "n1", "A T J= LMMJVSD P 10:31             RN D:\\VPK\\A.VPK");  // the same file
+    // A path with blanks and accents is one argument, as written.
+    Set("RunServiceVpk", "n0", "A T J= LMMJVSD P 10:31             RN C:\\Vpk\\été 2026\\a b.vpk");
+    Set("RunServiceVpk", "n1",
+        "A T J= LMMJVSD P 10:31             RN D:\\VPK\\ÉTÉ 2026\\A B.VPK");  // the same
     Set("RunServiceVpk", "n2", "A T J= LMMJVSD P 10:31             RN C:\\Vpk\\gone.vpk");
-    WriteHostFile(install_.DriveHost('C') + "/Vpk/a.vpk", "[divers]\n");
+    WriteHostFile(install_.DriveHost('C') + "/Vpk/été 2026/a b.vpk", "[divers]\n");
     auto scheduler = Start();
     Advance(60);
     scheduler->Tick();
@@ -249,7 +268,8 @@ TEST_F(SchedulerTest, WhatDoesNotRun) {
     scheduler->Tick();
     ASSERT_EQ(launcher_.starts.size(), 2u);
     EXPECT_EQ(launcher_.starts[0][1], "4");
-    EXPECT_EQ(launcher_.starts[1][1], "C:\\Vpk\\a.vpk");
+    EXPECT_EQ(launcher_.starts[1],
+              (std::vector<std::string>{paths_.vortipak, "C:\\Vpk\\été 2026\\a b.vpk", "/min"}));
     const std::string list = scheduler->Listing();
     EXPECT_NE(list.find("RunService 6: cannot run: query 6 does not exist"), std::string::npos) << list;
     EXPECT_NE(list.find("RunServiceVpk n1: cannot run: the same query file as RunServiceVpk n0"),
