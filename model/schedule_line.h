@@ -94,8 +94,9 @@ struct ParsedScheduleLine {
 
 // Reads a stored line with bounds checks. Every failure keeps the reset values in `settings`, so a
 // caller showing the line (the wizard) shows those; an empty or near-empty value (up to 2 characters)
-// means "not scheduled" to the wizard rather than a damaged line, and fails here as TooShort. A line that lost its two leading blanks (an inactive line
-// written without quotes by another writer: "T J= …", "S J= …", "M J= …") is read as if they were there.
+// means "not scheduled" to the wizard rather than a damaged line, and fails here as TooShort.
+// A line that lost its two leading blanks (an inactive line written without quotes by another writer:
+// "T J= …", "S J= …", "M J= …") is read as if they were there.
 ParsedScheduleLine ParseScheduleLine(std::string_view line);
 
 // Why a well-formed line can still never run; nullopt when it can.
