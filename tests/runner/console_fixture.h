@@ -19,10 +19,7 @@ class ConsoleFixture : public RunnerFixture {
     void SetUp() override {
         RunnerFixture::SetUp();
         if (IsSkipped()) return;
-        if (!HostExists(InstallDir() + "/vortipak")) GTEST_SKIP() << "vortipak not built";
-        for (const char* file : {"vortipak", "libvpkzip.so", "libvpkunz.so"}) {
-            std::filesystem::copy_file(InstallDir() + "/" + file, install_.ProgramHost() + "/" + file);
-        }
+        if (!CopyBackupProgram()) GTEST_SKIP() << "vortipak not built";
     }
 
     // Starts the installed program with stdin from /dev/null (no terminal), output to a file. env holds
