@@ -10,7 +10,9 @@
 //
 // Queueing behind it: open the file (create it when missing) and flock(LOCK_EX); LOCK_EX | LOCK_NB tells
 // whether a run is under way now. A scheduler may also just start vortipak: a run that finds the lock
-// taken says so on screen and in the run log and waits for it.
+// taken says so on screen and in the run log and waits for it. Open the file with O_CLOEXEC and never
+// hold the lock while starting vortipak: a child that inherits the descriptor shares the lock and
+// would wait for itself.
 #include <functional>
 #include <string>
 #include <string_view>

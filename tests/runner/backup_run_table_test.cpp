@@ -1,6 +1,7 @@
 // Whole backup runs through the console mode of vortipak, one row per situation: the query, the state of
 // the source and of the destination, the archive expected at the destination (or none anywhere), the
 // exit status and the lines the run log must hold. A job nobody watches is judged by exactly these.
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -289,6 +290,20 @@ std::vector<RunCase> Cases() {
                      {"nothing was copied"},
                      [](BackupRunTable& t) { EXPECT_TRUE(t.Files(t.C("save")).empty()); }});
 
+    cases.push_back({"SourceGoneCopiesYesterdaysArchiveNowhere",
+                     {"1"},
+                     {},
+                     [](BackupRunTable& t) {
+                         t.FirstRun();
+                         fs::remove(t.C("save/" + Today() + "Docs.zip"));
+                         fs::rename(t.C("data"), t.C("moved"));
+                     },
+                     1,
+                     "",
+                     {},
+                     {"nothing was copied"},
+                     [](BackupRunTable& t) { EXPECT_TRUE(t.Files(t.C("save")).empty()); }});
+
     // 5. Encryption asked for and no password: no archive, no plain one either.
     cases.push_back({"PasswordUnansweredFails",
                      {"1", "/min"},
@@ -484,7 +499,8 @@ TEST_F(ConsoleFixture, SecondRunWaitsForTheRunLock) {
     TestTree(C("data"), {{"a.txt", "alpha"}});
     Query("1", "C:\\data\\", "C:\\save\\", "Docs");
     const std::string lockPath = install_.ProgramHost() + "/" + std::string(kRunLockFileName);
-    const int held = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+    // Close-on-exec: a started run that inherited this descriptor would share the lock it waits for.
+    const int held = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const pid_t pid = Spawn({"1", "/min"});
@@ -494,7 +510,17 @@ TEST_F(ConsoleFixture, SecondRunWaitsForTheRunLock) {
     EXPECT_FALSE(HostExists(C("save")));
     EXPECT_NE(Output().find("waiting"), std::string::npos) << Output();
     ::close(held);  // as a killed run would
-    EXPECT_EQ(Exit(pid), 0) << Output();
+    int waitedMs = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0 && waitedMs < 60000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        waitedMs += 50;
+    }
+    if (waitedMs >= 60000) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the second run never got the lock";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
     EXPECT_NE(RunLog().find("waiting"), std::string::npos);
 }
 
