@@ -7,7 +7,7 @@
 #include <QMetaObject>
 
 #include "platform/profile_file.h"
-#include "runner/form1_window.h"
+#include "runner/qt/form1_window.h"
 #include "window_fixture.h"
 
 namespace vpk {
