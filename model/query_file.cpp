@@ -4,7 +4,9 @@
 #include "model/profile_section.h"
 #include "model/query_keys.h"
 #include "model/query_schedule_list.h"
+#include "model/text_fields.h"
 #include "platform/file_system.h"
+#include "platform/platform_error.h"
 #include "platform/profile_file.h"
 #include "platform/text_codec.h"
 
@@ -56,8 +58,9 @@ QueryFileContent ReadVpk(std::string_view path, QueryReader reader, std::string_
     return content;
 }
 
-void WriteVPK(std::string_view path, const QueryFileContent& content, std::string_view settingsFile) {
-    const std::string file(path);
+namespace {
+
+void WriteVpkKeys(const std::string& file, const QueryFileContent& content, bool withApplication) {
     const QueryRecord& q = content.query;
     // A value that would come back cut is refused before the first key is written.
     const ProfileSection add(file, "add"), exc(file, "exc"), s(file, "divers");
@@ -105,9 +108,38 @@ void WriteVPK(std::string_view path, const QueryFileContent& content, std::strin
         schedule.WriteText("1", q.scheduleLine);
     else
         schedule.DeleteKey("1");
-    UpdateQueryScheduleList(settingsFile, file, q.scheduleLine);
     s.WriteText("spath", q.spath);
     if (q.runfile) s.WriteText("scmd", q.scmd);
+    if (withApplication && (!content.applicationName.empty() || !content.applicationFolder.empty())) {
+        const ProfileSection application(file, "application");
+        application.WriteText("NameExeVpk", content.applicationName);
+        application.WriteText("PatchExeVpk", content.applicationFolder);
+    }
+}
+
+}  // namespace
+
+void WriteVPK(std::string_view path, const QueryFileContent& content, std::string_view settingsFile,
+              VpkWrite mode) {
+    const std::string file(path);
+    if (mode == VpkWrite::Update) {
+        WriteVpkKeys(file, content, false);
+    } else {
+        const std::string folder = DirOf(Fs().FullPath(file));
+        const std::string temp = Fs().TempFileName(folder, "vpk");
+        if (temp.empty()) throw PlatformError("cannot write to \"" + file + "\"");
+        try {
+            WriteVpkKeys(temp, content, true);
+        } catch (...) {
+            Fs().DeleteFile(temp);
+            throw;
+        }
+        if (!Fs().RenameFile(temp, file)) {
+            Fs().DeleteFile(temp);
+            throw PlatformError("cannot write to \"" + file + "\"");
+        }
+    }
+    UpdateQueryScheduleList(settingsFile, file, content.query.scheduleLine);
 }
 
 void WriteApplicationFolder(std::string_view path, std::string_view folder) {
