@@ -1,10 +1,13 @@
-# Fails when a file of a core folder includes a Qt header.
-set(core_folders platform model runner engine viewer repair split wizard lang store sfx)
+# Fails when a file of a core folder includes a Qt header. A subsystem's windows live in its qt/ folder.
+set(core_folders platform model runner engine viewer repair split wizard scheduler lang store sfx)
 set(offenders "")
 foreach(folder IN LISTS core_folders)
   file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.hpp ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c)
   foreach(f IN LISTS files)
     get_filename_component(name ${f} NAME_WE)
+    if(f MATCHES "/${folder}/qt/")
+      continue()
+    endif()
     if(name MATCHES "_(window|dialog)$")
       continue()
     endif()
