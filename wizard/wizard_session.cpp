@@ -235,7 +235,7 @@ void WizardSession::ResetSection() {
     q.endmsg = false;
     values_.timeoutSec = 20;
     values_.scheduled = false;
-    values_.schedule = ScheduleControls{};
+    values_.schedule = ResetSchedule();
     q.scheduleLine.clear();
 }
 
@@ -245,18 +245,25 @@ std::string WizardSession::ScheduleTarget() const {
 
 std::string WizardSession::ReadOtoSet() {
     values_.query.scheduleLine =
-        values_.scheduled ? BuildLine(values_.schedule, ScheduleTarget()) : std::string();
+        values_.scheduled ? BuildScheduleLine(values_.schedule, ScheduleTarget()) : std::string();
     return values_.query.scheduleLine;
 }
 
 void WizardSession::UpdateOtoSet(std::string_view line) {
-    std::string error;
-    values_.schedule = ParseLine(line, error);
-    if (!error.empty()) Error("010380", std::string(line) + " (" + error + ")");
+    values_.schedule = ResetSchedule();
+    if (line.size() <= 2) return;
+    const ParsedScheduleLine parsed = ParseScheduleLine(line);
+    if (parsed.Ok())
+        values_.schedule = parsed.settings;
+    else
+        Error("010380", std::string(line) + " (" + DescribeError(parsed) + ")");
 }
 
 std::string WizardSession::ScheduleError() const {
-    return values_.scheduled ? std::string(NeverRuns(values_.schedule)) : std::string();
+    if (!values_.scheduled) return {};
+    const std::optional<ScheduleProblem> problem = FindScheduleProblem(values_.schedule);
+    if (!problem) return {};
+    return *problem == ScheduleProblem::NoWeekDay ? "010377" : "010378";
 }
 
 void WizardSession::SwapDateOrder() {
@@ -512,7 +519,7 @@ std::string WizardSession::Close() {
         set("eject", flag(q.eject));
         d.SetValue("general", "timeoutsec", std::to_string(values_.timeoutSec));
         if (values_.scheduled)
-            d.SetValue("wizard", "wzd", BuildLine(values_.schedule, ScheduleTarget()));
+            d.SetValue("wizard", "wzd", BuildScheduleLine(values_.schedule, ScheduleTarget()));
         else
             d.DeleteKey("wizard", "wzd");
         set("spath", SpathStored(q.spath, Msg("010100")));

@@ -10,9 +10,9 @@
 #include "model/history_list.h"
 #include "model/numbered_queries.h"
 #include "model/query_file.h"
+#include "model/schedule_line.h"
 #include "platform/dialogs.h"
 #include "wizard/page_order.h"
-#include "wizard/schedule_controls.h"
 #include "wizard/wizard_arguments.h"
 
 namespace vpk::wizard {
@@ -26,12 +26,12 @@ struct WizardEnvironment {
 
 // Everything the pages show.
 struct WizardValues {
-    QueryRecord query;          // the query keys (numbered queries: exclu holds ListBox1)
-    int timeoutSec = 20;        // "general" "timeoutsec"
-    bool scheduled = false;     // CbVpkRun
-    ScheduleControls schedule;  // page paTime
-    bool dayFirst = true;       // JJMM ticked (else MMJJ)
-    bool hints = true;          // AffichageHint
+    QueryRecord query;                            // the query keys (numbered queries: exclu holds ListBox1)
+    int timeoutSec = 20;                          // "general" "timeoutsec"
+    bool scheduled = false;                       // CbVpkRun
+    ScheduleSettings schedule = ResetSchedule();  // page paTime
+    bool dayFirst = true;                         // JJMM ticked (else MMJJ)
+    bool hints = true;                            // AffichageHint
     // Query files: the include list (stored forms) and exclude list, and what the add window holds.
     std::vector<std::string> includes;
     std::vector<std::string> excludes;

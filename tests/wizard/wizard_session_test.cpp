@@ -223,7 +223,7 @@ TEST_F(Session, AWeekDaysScheduleWithoutADayIsRefused) {
     WizardSession s(Env());
     s.Start("1");
     s.Values().scheduled = true;
-    s.Values().schedule.dayRule = 'S';
+    s.Values().schedule.dayRule = DayRule::WeekDays;
     EXPECT_EQ(s.ChangePage(paTime, Direction::Next), paTime);
     s.EndButton(paEnd);
     EXPECT_FALSE(s.Finished());
@@ -359,6 +359,34 @@ TEST_F(QueryFiles, DeletingDeletesExactlyThatFileAndItsScheduleLine) {
     EXPECT_TRUE(test::HostExists(VpkHost("010105.vpk")));
     EXPECT_EQ(ReadQueryScheduleList(Settings()), std::vector<std::string>{line + VpkPath("x.vpk")});
     EXPECT_EQ(s.EndPage().drLabel[0].key, "010195");
+}
+
+}  // namespace
+}  // namespace vpk::wizard
+
+namespace vpk::wizard {
+namespace {
+
+TEST_F(Session, StoredScheduleLinesComeBackThroughThePageUnchanged) {
+    const std::string lines[] = {"A T J= LMMJVSD P 20:30             NN 3",
+                                 "A M J= 44 mois P 08:05             NN 3",
+                                 "  S J= L  J  D R 00:01 23:59 00:15 RW 3"};
+    for (const std::string& line : lines) {
+        UseQueries({3}, "[RunService]\n3=\"" + line + "\"\n");
+        WizardSession s(Env());
+        s.Start("3");
+        EXPECT_TRUE(s.Values().scheduled);
+        EXPECT_EQ(s.ReadOtoSet(), line);
+    }
+    EXPECT_TRUE(dialogs_.Asked().empty());
+}
+
+TEST_F(Session, AScheduleLineThatCannotBeReadIsReportedAndShowsTheResetValues) {
+    UseQueries({3}, "[RunService]\n3=A M J= 45 mois P 08:05             NN 3\n");
+    WizardSession s(Env());
+    s.Start("3");
+    EXPECT_EQ(Asked(), std::vector<std::string>{"010380"});
+    EXPECT_EQ(s.Values().schedule, ResetSchedule());
 }
 
 }  // namespace
