@@ -37,7 +37,8 @@ QueryFileContent ReadVpk(std::string_view path, QueryReader reader, std::string_
 // leaves that file whole.
 enum class VpkWrite { Update, New };
 // Writes what the wizard edits, in its order, and updates the query-file schedule list of
-// settingsFile. "scmd" is written only while "runfile" is set. A refused write raises.
+// settingsFile. "scmd" is written only while "runfile" is set. The query file is one replacement: a
+// refused write raises and leaves it as it was.
 void WriteVPK(std::string_view path, const QueryFileContent& content, std::string_view settingsFile,
               VpkWrite mode = VpkWrite::Update);
 // The backup program's one write: the folder where it found the application.

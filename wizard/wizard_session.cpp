@@ -10,7 +10,6 @@
 #include "model/text_fields.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
-#include "platform/profile_edit.h"
 #include "platform/profile_file.h"
 #include "platform/text_codec.h"
 #include "wizard/page_controls.h"
@@ -500,10 +499,10 @@ std::string WizardSession::Close() {
     SaveHistory(patternHistory_, env_.settingsFile, "HistoryExclu");
     const QueryRecord& q = values_.query;
     const std::string file = env_.settingsFile;
-    EditProfileFile(file, [&](ProfileDocument& d) {
+    profile::Update(file, [&](profile::Changes& c) {
         const auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
         const auto set = [&](std::string_view key, const std::string& value) {
-            d.SetValue(kWzd, key, OneLine(value));
+            c.WriteString(kWzd, key, OneLine(value));
         };
         set("sfx", flag(q.sfx));
         set("date", flag(q.date));
@@ -517,11 +516,11 @@ std::string WizardSession::Close() {
         set("qw95", flag(q.qw95));
         set("autoclose", flag(q.autoclose));
         set("eject", flag(q.eject));
-        d.SetValue("general", "timeoutsec", std::to_string(values_.timeoutSec));
+        c.WriteInteger("general", "timeoutsec", values_.timeoutSec);
         if (values_.scheduled)
-            d.SetValue("wizard", "wzd", BuildScheduleLine(values_.schedule, ScheduleTarget()));
+            c.WriteString("wizard", "wzd", BuildScheduleLine(values_.schedule, ScheduleTarget()));
         else
-            d.DeleteKey("wizard", "wzd");
+            c.DeleteKey("wizard", "wzd");
         set("spath", SpathStored(q.spath, Msg("010100")));
         set("scmd", scmdDefault_);
         set("msgsfx", flag(q.msgsfx));
@@ -535,7 +534,6 @@ std::string WizardSession::Close() {
         set("autorun", flag(q.autorun));
         set("chglst", flag(q.chglst));
         set("exclu", ExclusionValue(q.exclu));
-        return true;
     });
     if (values_.scheduled && ProfileSection(file, "general").Flag("automate", false)) {
         const std::string command = env_.programFolder + "Vpk_Run.exe";
