@@ -128,6 +128,8 @@ class WizardSession {
     void ResetSection();
     void LoadWizardDefaults();
 
+    std::string Message(std::string_view key) const { return Msg(key); }
+
   private:
     std::string Msg(std::string_view key) const {
         return env_.message ? env_.message(key) : std::string(key);
