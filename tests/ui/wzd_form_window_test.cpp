@@ -3,6 +3,7 @@
 // and deleted, and the backup program running what the pages described.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -51,6 +52,10 @@ class WzdFormTest : public ::testing::Test {
             const QSize need = l->wordWrap() ? QSize(0, l->heightForWidth(l->width())) : l->sizeHint();
             if (need.width() > l->width() + 1 || need.height() > l->height() + 1)
                 clipped.push_back(l->objectName().toStdString() + ": " + l->text().toStdString());
+        }
+        for (QAbstractButton* b : page.findChildren<QAbstractButton*>()) {
+            if (b->isVisibleTo(&page) && b->sizeHint().width() > b->width() + 1)
+                clipped.push_back(b->objectName().toStdString() + ": " + b->text().toStdString());
         }
         return clipped;
     }

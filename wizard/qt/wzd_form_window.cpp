@@ -647,12 +647,11 @@ void TWzdForm::BuildPages() {
         for (QRadioButton* r : {rbAllDay_, rbDayWeek_, rbPeriod_}) dayGroup->addButton(r);
         g->addWidget(rbAllDay_, 3, 0, 1, 4);
         g->addWidget(rbDayWeek_, 4, 0, 1, 4);
-        auto* daysRow = new QHBoxLayout;
+        auto* daysRow = new QGridLayout;
         for (int d = 0; d < 7; ++d) {
             days_[d] = Check(page, ("CheckBox" + std::to_string(d + 1)).c_str());
-            daysRow->addWidget(days_[d]);
+            daysRow->addWidget(days_[d], d / 4, d % 4);
         }
-        daysRow->addStretch(1);
         g->addLayout(daysRow, 5, 0, 1, 4);
         g->addWidget(rbPeriod_, 6, 0);
         comboBox1_ = new QComboBox(page);
@@ -734,8 +733,8 @@ void TWzdForm::BuildPages() {
         lbEnd2Bis_ = Label(page, "LbEnd2Bis");
         lbEnd3_ = Label(page, "LbEnd3");
         for (QLabel* l : {lbEnd2_, lbEnd2Bis_, lbEnd3_}) v->addWidget(l);
-        fLbvpk_ = Label(page, "FLbvpk");
-        v->addWidget(fLbvpk_);
+        endQfLabels_.append(Label(page, "LbEnd22"));
+        v->addWidget(endQfLabels_.back());
         p5_ = new QWidget(page);
         p5_->setObjectName("P5");
         auto* p5 = new QHBoxLayout(p5_);
@@ -749,7 +748,11 @@ void TWzdForm::BuildPages() {
             session_->Values().vpkName = S(text);
             fLbvpk_->setText(Q(session_->QueryFilePath()));
         });
-        for (const char* n : {"LbEnd22", "LbEnd33", "LbEnd44"}) v->addWidget(Label(page, n));
+        endQfLabels_.append(Label(page, "LbEnd33"));
+        v->addWidget(endQfLabels_.back());
+        fLbvpk_ = Label(page, "FLbvpk");
+        v->addWidget(fLbvpk_);
+        v->addWidget(Label(page, "LbEnd44"));
         const char* steps[3] = {"DRLabel1", "DRLabel2", "DRLabel3"};
         for (int i = 0; i < 3; ++i) {
             drLabel_[i] = Label(page, steps[i]);
@@ -996,6 +999,8 @@ void TWzdForm::Push() {
     const bool qf = session_->Mode() == WizardMode::QueryFile;
     p5_->setVisible(qf && e.showP5);
     fLbvpk_->setVisible(qf && (e.showFLbvpk || e.showP5));
+    endQfLabels_[0]->setVisible(qf && e.showP5);
+    endQfLabels_[1]->setVisible(qf && (e.showFLbvpk || e.showP5));
     UpdateStepLabels();
     UpdateScheduleEnabling();
     pushing_ = false;

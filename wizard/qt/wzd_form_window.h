@@ -3,6 +3,7 @@
 // the end button, Help); every control carries its control name as objectName and is bound to the
 // values of a WizardSession, which holds every rule. Pull() copies the controls into the session before
 // a rule runs, Push() shows the session's values afterwards.
+#include <QList>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -138,6 +139,7 @@ class TWzdForm : public QWidget {
     // paEnd
     QLabel* drLabel_[3];
     QLabel *lbEnd2_, *lbEnd2Bis_, *lbEnd3_, *fLbvpk_;
+    QList<QLabel*> endQfLabels_;  // LbEnd22, LbEnd33: query files only
     QWidget* p5_;
     QLineEdit* edVpkName_;
 };
