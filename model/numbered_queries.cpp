@@ -85,14 +85,7 @@ void NumberedQueries::WriteSectionNumber(int number, const QueryRecord& q, int t
         s.WriteFlag("date", q.date);
         s.WriteFlag("subdir", q.subdir);
         s.WriteFlag("storepath", q.storepath);
-        s.WriteFlag("pass", q.pass);
-        s.WriteFlag("update", q.update);
-        s.WriteInteger("level", q.level);
-        s.WriteInteger("maxfile", q.maxfile);
-        s.WriteText("note", q.note);
-        s.WriteFlag("qw95", q.qw95);
-        s.WriteFlag("autoclose", q.autoclose);
-        s.WriteFlag("eject", q.eject);
+        WriteArchiveOptions(s, q);
         SectionChanges(c, "general").WriteInteger("timeoutsec", timeoutSec);
         const SectionChanges schedule(c, std::string(kScheduleSection));
         if (!q.scheduleLine.empty())

@@ -85,14 +85,7 @@ void WriteVpkKeys(const std::string& file, const QueryFileContent& content, bool
         s.WriteText("dest", q.dest);
         s.WriteFlag("sfx", q.sfx);
         s.WriteFlag("date", q.date);
-        s.WriteFlag("pass", q.pass);
-        s.WriteFlag("update", q.update);
-        s.WriteInteger("level", q.level);
-        s.WriteInteger("maxfile", q.maxfile);
-        s.WriteText("note", q.note);
-        s.WriteFlag("qw95", q.qw95);
-        s.WriteFlag("autoclose", q.autoclose);
-        s.WriteFlag("eject", q.eject);
+        WriteArchiveOptions(s, q);
         s.WriteFlag("msgsfx", q.msgsfx);
         s.WriteText("smsg", q.smsg);
         s.WriteInteger("iboxmsg", q.iboxmsg);

@@ -4,6 +4,35 @@ namespace vpk::wizard {
 
 namespace {
 
+// The forward rules both modes share; false when the page left has none here.
+bool SharedNextRule(const PageOrderInput& in, PageOrderResult& r) {
+    switch (in.leaving) {
+        case paExclu:
+            r.target = paDir;
+            return true;
+        case paName:
+            if (in.nameEmpty) {
+                r.target = paName;
+                r.errorKey = "010335";
+            }
+            return true;
+        case paZipOpt:
+            r.target = in.cbExe ? paExe : paTime;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Leaving paChange to delete: straight to the last page, whose texts say what finishing does.
+void GoToDelete(PageOrderResult& r) {
+    r.lbEnd2 = "010150";
+    r.lbEnd2Bis = "";
+    r.lbEnd3 = "";
+    r.readyCaption = "010301";
+    r.target = paEnd;
+}
+
 PageOrderResult NextNumbered(const PageOrderInput& in) {
     PageOrderResult r;
     r.drLabel1 = in.cbDel ? "010190" : "010180";
@@ -11,6 +40,7 @@ PageOrderResult NextNumbered(const PageOrderInput& in) {
     r.showP2 = false;
     r.showFLbvpk = false;
     r.target = in.leaving + 1;
+    if (SharedNextRule(in, r)) return r;
     switch (in.leaving) {
         case paStart:
             if (in.argument == ArgumentKind::Folder) {
@@ -34,25 +64,9 @@ PageOrderResult NextNumbered(const PageOrderInput& in) {
                 r.errorKey = "010330";
             }
             break;
-        case paExclu:
-            r.target = paDir;
-            break;
-        case paName:
-            if (in.nameEmpty) {
-                r.target = paName;
-                r.errorKey = "010335";
-            }
-            break;
-        case paZipOpt:
-            r.target = in.cbExe ? paExe : paTime;
-            break;
         case paChange:
             if (in.cbDel) {
-                r.lbEnd2 = "010150";
-                r.lbEnd2Bis = "";
-                r.lbEnd3 = "";
-                r.readyCaption = "010301";
-                r.target = paEnd;
+                GoToDelete(r);
             } else {
                 r.lbEnd2 = "010160";
                 r.lbEnd2Bis = "010165";
@@ -74,6 +88,7 @@ PageOrderResult NextQueryFile(const PageOrderInput& in) {
     r.readyCaption = in.cbDel ? "010301" : "010300";
     r.showP5 = !in.cbDel;
     r.target = in.leaving + 1;
+    if (SharedNextRule(in, r)) return r;
     switch (in.leaving) {
         case paStart:
             if (!in.cbModVpk) {
@@ -90,12 +105,8 @@ PageOrderResult NextQueryFile(const PageOrderInput& in) {
                 r.target = paChange;
                 r.errorKey = "010345";
             } else if (in.cbDel) {
-                r.lbEnd2 = "010150";
-                r.lbEnd2Bis = "";
-                r.lbEnd3 = "";
+                GoToDelete(r);
                 r.showFLbvpk = true;
-                r.readyCaption = "010301";
-                r.target = paEnd;
             } else {
                 r.lbEnd2Bis = "";
                 r.lbEnd3 = "";
@@ -108,9 +119,6 @@ PageOrderResult NextQueryFile(const PageOrderInput& in) {
         case paDir:
             r.target = paAdd;
             break;
-        case paExclu:
-            r.target = paDir;
-            break;
         case paAdd:
             if (in.includesEmpty) {
                 r.target = paDir;
@@ -118,15 +126,6 @@ PageOrderResult NextQueryFile(const PageOrderInput& in) {
             } else {
                 r.target = paName;
             }
-            break;
-        case paName:
-            if (in.nameEmpty) {
-                r.target = paName;
-                r.errorKey = "010335";
-            }
-            break;
-        case paZipOpt:
-            r.target = in.cbExe ? paExe : paTime;
             break;
         default:
             break;
