@@ -133,6 +133,8 @@ TWzdForm::TWzdForm(const std::string& programFolder, const std::string& argument
     for (QLabel* l : dirQfLabels_) l->setVisible(qf);
     lbChg1_->setVisible(!qf);
     lbChg11_->setVisible(qf);
+    // In query-file mode the label opens the add-and-exclude window, which this build does not have.
+    l3dExclu_->setEnabled(!qf);
     ShowPage(session_->StartInfo().firstPage);
     Push();
 }
