@@ -73,9 +73,10 @@ class WzdFormTest : public ::testing::Test {
     WindowFixture f_;
 };
 
-TEST_F(WzdFormTest, EveryPageInFrenchAndEnglish) {
+TEST_F(WzdFormTest, EveryPageInEveryLanguageScreenshotsInFrenchAndEnglish) {
     TestTree(C("Work"), {{"a.txt", "a"}});
-    for (const char* language : {"French", "English"}) {
+    for (const char* language : {"French", "English", "Deutsch", "espanol", "Italian", "custom"}) {
+        const bool shoot = std::string(language) == "French" || std::string(language) == "English";
         f_.Set("general", "lang", language);
         for (const char* argument : {"C:\\Work", "new.vpk"}) {
             auto w = Open(argument);
@@ -93,7 +94,7 @@ TEST_F(WzdFormTest, EveryPageInFrenchAndEnglish) {
                     << language << " " << name;
                 const QString file = ScreenshotDir() + "/wzdvpk_" + language + (qf ? "_qf_" : "_") +
                                      QString::fromStdString(name) + ".png";
-                EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+                if (shoot) EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
             }
             f_.dialogs.QueueAnswer(1);  // leave without saving
             w->close();
