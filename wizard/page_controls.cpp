@@ -100,6 +100,18 @@ bool IconIndexEnabled(std::string_view iconFile) {
     return !(iconFile.size() >= 4 && UpperCase(iconFile.substr(iconFile.size() - 4)) == ".ICO");
 }
 
+std::string IconPicture(std::string_view iconFile, int index, std::string_view programFolder) {
+    std::string file(iconFile);
+    if (file.find(":\\") == std::string::npos) file = std::string(programFolder) + file;
+    const std::string set = std::string(programFolder) + "icones\\";
+    const std::string upper = UpperCase(file);
+    const bool single = upper.size() > 4 && (upper.ends_with(".ICO") || upper.ends_with(".PNG"));
+    if (single && Fs().FileExists(file)) return file;
+    const std::string numbered = set + std::to_string(index) + ".png";
+    if (index >= 0 && Fs().FileExists(numbered)) return numbered;
+    return Fs().FileExists(set + "generic.png") ? set + "generic.png" : std::string();
+}
+
 std::string RunFileRelative(std::string_view dataFolder, std::string_view chosenFile) {
     const std::string folder = AddBackslash(dataFolder);
     if (folder.empty() || chosenFile.size() <= folder.size() ||

@@ -43,6 +43,13 @@ int MessageBoxTypeAfterClick(int type, bool clickedOkEsc, bool ticked);
 // The icon index applies to icon libraries only: a ".ico" file holds one icon.
 bool IconIndexEnabled(std::string_view iconFile);
 
+// The picture to show for icon `index` of an icon file (Image2), as a virtual path. The icon set is the
+// folder "icones" of the program folder, one "<N>.png" per index and "generic.png" for an index without
+// its own; the stored name "icones.dll" of the program folder (or any file that does not exist) means the
+// icon set. A name without ":\" is taken from the program folder. A single-picture file (".ico", ".png")
+// is itself, whatever the index. Empty when nothing can be shown.
+std::string IconPicture(std::string_view iconFile, int index, std::string_view programFolder);
+
 // paRunFile: the run file as stored, relative to the query folder; empty when the chosen file lies
 // outside it (the self-extractor opens it from its extraction folder).
 std::string RunFileRelative(std::string_view dataFolder, std::string_view chosenFile);

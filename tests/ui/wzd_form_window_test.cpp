@@ -75,6 +75,7 @@ class WzdFormTest : public ::testing::Test {
 
 TEST_F(WzdFormTest, EveryPageInEveryLanguageScreenshotsInFrenchAndEnglish) {
     TestTree(C("Work"), {{"a.txt", "a"}});
+    fs::copy(InstallDir() + "/icones", f_.ProgramFile("icones"), fs::copy_options::recursive);
     for (const char* language : {"French", "English", "Deutsch", "espanol", "Italian", "custom"}) {
         const bool shoot = std::string(language) == "French" || std::string(language) == "English";
         f_.Set("general", "lang", language);

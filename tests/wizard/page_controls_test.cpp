@@ -47,6 +47,25 @@ TEST_F(PageControls, PreviewsAndDateOrder) {
     EXPECT_EQ(FolderPreview("C:\\Missing", "*.*", "000001"), "000001");
 }
 
+TEST_F(PageControls, IconPicturesComeFromTheIconSet) {
+    const std::string prog = Fs().ToVirtual(install_.ProgramHost()) + "\\";
+    test::TestTree(install_.ProgramHost(),
+                   {{"icones/0.png", "p"}, {"icones/3.png", "p"}, {"icones/generic.png", "g"}});
+    test::TestTree(install_.DriveHost('C'), {{"pics/mine.ico", "i"}});
+    const struct {
+        std::string file;
+        int index;
+        std::string picture;
+    } rows[] = {
+        {prog + "icones.dll", 3, prog + "icones\\3.png"},
+        {"icones.dll", 0, prog + "icones\\0.png"},
+        {prog + "icones.dll", 7, prog + "icones\\generic.png"},  // no picture of its own
+        {"C:\\pics\\mine.ico", 5, "C:\\pics\\mine.ico"},
+        {"C:\\pics\\missing.ico", 3, prog + "icones\\3.png"},  // a missing file: the icon set
+    };
+    for (const auto& row : rows) EXPECT_EQ(IconPicture(row.file, row.index, prog), row.picture) << row.file;
+}
+
 TEST(Patterns, AddedOnceAndNeverWithTheSeparator) {
     std::vector<std::string> list;
     EXPECT_TRUE(AddPattern(list, "*.tmp"));

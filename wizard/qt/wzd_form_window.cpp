@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -957,6 +958,7 @@ void TWzdForm::Push() {
     iconEdit_->setText(Q(q.iconame));
     iconIndexEdit_->setValue(q.icoIndex);
     iconIndexEdit_->setEnabled(IconIndexEnabled(q.iconame));
+    UpdateIcon();
     cbSfxMsg_->setChecked(q.msgsfx);
     edMsgSfx_->setText(Q(q.smsg));
     const MessageBoxChoice boxes = MessageBoxBoxes(q.iboxmsg);
@@ -1030,6 +1032,14 @@ void TWzdForm::UpdatePreviews() {
     lbComm_->setText(Q(q.note));
     lbZipExt_->setText(Q(ArchiveExtension(q.sfx)));
     lbDateZip_->setText(Q(DatePreview(q.date, dayFirst)));
+}
+
+void TWzdForm::UpdateIcon() {
+    const std::string picture = IconPicture(S(iconEdit_->text()), iconIndexEdit_->value(), programFolder_);
+    const auto host = picture.empty() ? std::nullopt : Fs().ToHost(picture);
+    QPixmap pixmap;
+    // A file that holds no picture leaves the one shown.
+    if (host && pixmap.load(Q(*host))) image2_->setPixmap(pixmap.scaled(32, 32, Qt::KeepAspectRatio));
 }
 
 void TWzdForm::UpdateScheduleEnabling() {

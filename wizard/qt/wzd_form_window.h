@@ -63,6 +63,7 @@ class TWzdForm : public QWidget {
     void UpdateBar();
     void UpdatePreviews();
     void UpdateScheduleEnabling();
+    void UpdateIcon();
     void UpdateStepLabels();
     void PushNumbered();
     void About();
