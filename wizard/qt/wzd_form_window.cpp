@@ -1,6 +1,7 @@
 #include "wizard/qt/wzd_form_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -799,6 +800,7 @@ void TWzdForm::BuildPages() {
     hints_->setObjectName("AffichageHint");
     hints_->setCheckable(true);
     setMinimumSize(520, 440);
+    qApp->installEventFilter(this);
 }
 
 int TWzdForm::PageIndex() const {
@@ -1010,8 +1012,6 @@ void TWzdForm::Push() {
     pushing_ = false;
     UpdatePreviews();
     UpdateBar();
-    for (QWidget* w : findChildren<QWidget*>())
-        if (!hints_->isChecked()) w->setToolTipDuration(1);
 }
 
 void TWzdForm::UpdatePreviews() {
@@ -1127,6 +1127,15 @@ void TWzdForm::closeEvent(QCloseEvent* event) {
     }
     closed_ = true;
     event->accept();
+}
+
+bool TWzdForm::eventFilter(QObject* watched, QEvent* event) {
+    // AffichageHint unticked: no control of the window shows its hint.
+    if (event->type() == QEvent::ToolTip && !hints_->isChecked()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget))) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TWzdForm::contextMenuEvent(QContextMenuEvent* event) {
