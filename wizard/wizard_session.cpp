@@ -100,9 +100,10 @@ void WizardSession::LoadWizardDefaults() {
     q.autorun = w.Flag("autorun", false);
     q.sow = w.Flag("sow", false);
     q.exclu = ExclusionPatterns(w.Text("exclu"));
-    scmdDefault_ = w.Text("scmd");
-    q.scmd = ScmdShown(scmdDefault_, q.data);
-    q.runfile = ScmdNamesExistingFile(scmdDefault_, q.data);
+    const std::string scmd = w.Text("scmd");
+    q.scmd = ScmdShown(scmd, q.data);
+    q.runfile = ScmdNamesExistingFile(scmd, q.data);
+    scmdDefault_ = q.scmd;
     values_.dayFirst = general.Flag("dm", true);
     values_.hints = general.Flag("vhint", true);
 }
@@ -150,6 +151,8 @@ void WizardSession::LoadNumber(int number) {
     values_.timeoutSec = ProfileSection(env_.settingsFile, "general").Integer("timeoutsec", 20);
     values_.scheduled = !values_.query.scheduleLine.empty();
     UpdateOtoSet(values_.query.scheduleLine);
+    // Closing keeps the run-file value last read, as the pages show it.
+    scmdDefault_ = values_.query.scmd;
 }
 
 void WizardSession::SetCurrentNumber(int number) {

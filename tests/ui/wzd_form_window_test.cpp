@@ -224,3 +224,38 @@ TEST_F(WzdFormTest, AQueryFileCreatedReopenedChangedAndDeleted) {
 
 }  // namespace
 }  // namespace vpk::test
+
+namespace vpk::test {
+namespace {
+
+TEST_F(WzdFormTest, EscCancelsAndTheKeypadPagesThroughQueriesOnlyOnTheChangePage) {
+    for (int n : {2, 5, 9}) f_.Set(std::to_string(n).c_str(), "data", "C:\\D" + std::to_string(n) + "\\");
+    auto w = Open("5");
+    ASSERT_EQ(w->PageIndex(), wizard::paChange);
+    w->setFocus();
+    QTest::keyClick(w.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(w->Session().CurrentNumber(), 9);
+    QTest::keyClick(w.get(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(w->Session().CurrentNumber(), 5);
+    QTest::keyClick(w.get(), Qt::Key_Plus);  // not the keypad's
+    EXPECT_EQ(w->Session().CurrentNumber(), 5);
+    w->NextClick();
+    ASSERT_EQ(w->PageIndex(), wizard::paDir);
+    QTest::keyClick(w.get(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(w->Session().CurrentNumber(), 5);
+
+    // Esc never saves: it asks, and No keeps the wizard open, also on the last page.
+    w->ShowPage(wizard::paEnd);
+    f_.dialogs.QueueAnswer(2);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->Closed());
+    EXPECT_FALSE(w->Session().Finished());
+    f_.dialogs.QueueAnswer(1);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    EXPECT_TRUE(w->Closed());
+    EXPECT_EQ(f_.dialogs.Asked().size(), 2u);
+    EXPECT_EQ(profile::ReadString(f_.Settings(), "wzd", "level"), "1");  // the defaults were kept at closing
+}
+
+}  // namespace
+}  // namespace vpk::test
