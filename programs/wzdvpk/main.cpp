@@ -8,6 +8,7 @@
 #include "lang/language.h"
 #include "model/profile_section.h"
 #include "platform/dialogs.h"
+#include "platform/display.h"
 #include "platform/program_paths.h"
 #include "store/admin_lock.h"
 #include "ui/gui_session.h"
@@ -16,7 +17,7 @@
 int main(int argc, char** argv) {
     for (const auto& problem : vpk::LoadProgramDriveTable())
         std::fprintf(stderr, "wzdvpk: drives.ini: %s\n", problem.c_str());
-    if (!vpk::ui::DisplayAvailable()) {
+    if (!vpk::DisplayAvailable()) {
         std::fprintf(stderr, "wzdvpk: the wizard needs a display\n");
         return 2;
     }

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "model/query_schedule_list.h"
+#include "window_checks.h"
 #include "window_fixture.h"
 #include "wizard/qt/wzd_form_window.h"
 
@@ -44,21 +45,6 @@ class WzdFormTest : public ::testing::Test {
         edit->clear();
         QTest::keyClicks(edit, text);
     }
-    // Labels whose text does not fit: cut words or lines outside the window.
-    std::vector<std::string> Clipped(QWidget& page) {
-        std::vector<std::string> clipped;
-        for (QLabel* l : page.findChildren<QLabel*>()) {
-            if (!l->isVisibleTo(&page) || l->text().isEmpty()) continue;
-            const QSize need = l->wordWrap() ? QSize(0, l->heightForWidth(l->width())) : l->sizeHint();
-            if (need.width() > l->width() + 1 || need.height() > l->height() + 1)
-                clipped.push_back(l->objectName().toStdString() + ": " + l->text().toStdString());
-        }
-        for (QAbstractButton* b : page.findChildren<QAbstractButton*>()) {
-            if (b->isVisibleTo(&page) && b->sizeHint().width() > b->width() + 1)
-                clipped.push_back(b->objectName().toStdString() + ": " + b->text().toStdString());
-        }
-        return clipped;
-    }
     // Runs the backup program of the installation in console mode on one argument.
     int RunBackup(const std::string& argument, std::string* out) {
         for (const char* file : {"vortipak", "libvpkzip.so", "libvpkunz.so"})
@@ -73,29 +59,26 @@ class WzdFormTest : public ::testing::Test {
     WindowFixture f_;
 };
 
-TEST_F(WzdFormTest, EveryPageInEveryLanguageScreenshotsInFrenchAndEnglish) {
+TEST_F(WzdFormTest, EveryPageInEveryLanguageHasNoFault) {
     TestTree(C("Work"), {{"a.txt", "a"}});
     fs::copy(InstallDir() + "/icones", f_.ProgramFile("icones"), fs::copy_options::recursive);
-    for (const char* language : {"French", "English", "Deutsch", "espanol", "Italian", "custom"}) {
-        const bool shoot = std::string(language) == "French" || std::string(language) == "English";
+    for (const std::string& language : LanguageNames()) {
         f_.Set("general", "lang", language);
         for (const char* argument : {"C:\\Work", "new.vpk"}) {
             auto w = Open(argument);
             const bool qf = std::string(argument) == "new.vpk";
             for (int page = 0; page < wizard::kPageCount; ++page) {
+                // Pages a mode never shows are left out.
                 if (!qf && page == wizard::paAdd) continue;
                 if (qf && page != wizard::paStart && page != wizard::paChange && page != wizard::paDir &&
                     page != wizard::paAdd && page != wizard::paEnd)
                     continue;
                 w->ShowPage(page);
                 QApplication::processEvents();
-                const std::string name = std::string(wizard::PageName(page));
-                EXPECT_EQ(Clipped(*w->findChild<QWidget*>(QString::fromStdString(name))),
-                          std::vector<std::string>{})
-                    << language << " " << name;
-                const QString file = ScreenshotDir() + "/wzdvpk_" + language + (qf ? "_qf_" : "_") +
-                                     QString::fromStdString(name) + ".png";
-                if (shoot) EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
+                const std::string name = "wzdvpk" + std::string(qf ? "-qf-" : "-") +
+                                         std::string(wizard::PageName(page)) + "-" + LanguageTag(language);
+                const QString shot = SaveScreenshot(*w, name);
+                EXPECT_EQ(WindowFaults(*w), std::vector<std::string>{}) << shot.toStdString();
             }
             f_.dialogs.QueueAnswer(1);  // leave without saving
             w->close();

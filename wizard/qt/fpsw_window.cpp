@@ -19,6 +19,7 @@ TFpsw::TFpsw(TLanguage& language, std::string settingsFile, QWidget* parent)
     int row = 0;
     for (const char* name : {"lbInfo1", "lbInfo2"}) {
         auto* l = new QLabel(this);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(name);
         l->setWordWrap(true);
         g->addWidget(l, row++, 0, 1, 2);
@@ -31,6 +32,7 @@ TFpsw::TFpsw(TLanguage& language, std::string settingsFile, QWidget* parent)
     QLineEdit* edits[2] = {edit1_, edit2_};
     for (int i = 0; i < 2; ++i) {
         auto* l = new QLabel(this);
+        l->setTextFormat(Qt::PlainText);
         l->setObjectName(labels[i]);
         g->addWidget(l, row, 0);
         edits[i]->setMaxLength(80);

@@ -686,7 +686,7 @@ void TWzdForm::BuildPages() {
         auto time = [&](int i) {
             auto* h = new QHBoxLayout;
             h->addWidget(hour_[i]);
-            h->addWidget(new QLabel(" : ", timeGroup_));
+            h->addWidget(Label(timeGroup_, "", " : "));
             h->addWidget(minute_[i]);
             h->addStretch(1);
             return h;
@@ -746,7 +746,7 @@ void TWzdForm::BuildPages() {
         edVpkName_ = new QLineEdit(p5_);
         edVpkName_->setObjectName("EdVpkName");
         p5->addWidget(edVpkName_, 1);
-        p5->addWidget(new QLabel(".VPK", p5_));
+        p5->addWidget(Label(p5_, "LbVpkExt", ".VPK"));
         v->addWidget(p5_);
         connect(edVpkName_, &QLineEdit::textEdited, this, [this](const QString& text) {
             session_->Values().vpkName = S(text);
