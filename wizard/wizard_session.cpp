@@ -29,13 +29,13 @@ WizardSession::WizardSession(WizardEnvironment env) : env_(std::move(env)), quer
 }
 
 void WizardSession::Error(std::string_view key, const std::string& line2) const {
-    DialogRequest r{Btn("sError"), "!", {Msg(key)}, {Btn("sOk")}};
+    DialogRequest r{Btn("sError"), "!", {Msg(key)}, {Btn("sOk")}, DialogForm::TwoCentredLines};
     if (!line2.empty()) r.lines.push_back(line2);
     Dialogs::Current().Ask(r);
 }
 
 bool WizardSession::Question(std::string_view key, const std::string& line2) const {
-    DialogRequest r{Btn("sConfirm"), "?", {Msg(key)}, {Btn("sYes"), Btn("sNo")}};
+    DialogRequest r{Btn("sConfirm"), "?", {Msg(key)}, {Btn("sYes"), Btn("sNo")}, DialogForm::TwoCentredLines};
     if (!line2.empty()) r.lines.push_back(line2);
     return Dialogs::Current().Ask(r) == 1;
 }
@@ -334,7 +334,11 @@ int WizardSession::ChangePage(int leaving, Direction direction) {
 void WizardSession::DestinationCheck() {
     const std::string& dest = values_.query.dest;
     if (dest.size() <= 3 || Fs().FolderExists(dest)) return;
-    DialogRequest r{Btn("sWarning"), "?", {"[ " + dest + " ] ", Msg("010320")}, {Btn("sYes"), Btn("sNo")}};
+    DialogRequest r{Btn("sWarning"),
+                    "?",
+                    {"[ " + dest + " ] ", Msg("010320")},
+                    {Btn("sYes"), Btn("sNo")},
+                    DialogForm::TwoCentredLines};
     if (Dialogs::Current().Ask(r) != 1) return;
     if (!Fs().CreateFolderChain(dest)) Error("010376", dest);
 }
@@ -445,7 +449,8 @@ bool WizardSession::FinishQueryFile(int& showPage) {
         DialogRequest r{Btn("sConfirm"),
                         "?",
                         {"[ " + target + " ]", Msg("Msg_ZiporExeExist")},
-                        {Btn("sYes"), Btn("sNo")}};
+                        {Btn("sYes"), Btn("sNo")},
+                        DialogForm::TwoCentredLines};
         if (Dialogs::Current().Ask(r) != 1) return false;
     }
     // A loaded query file saved under another name: move it, or keep the old one as a copy.

@@ -1082,11 +1082,11 @@ void TWzdForm::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Escape) {
         // Esc cancels, on every page: it never saves.
-        if (session_->Finished() ||
-            Dialogs::Current().Ask({lg_.ButtonText("sConfirm"),
-                                    "?",
-                                    {lg_.MessageText("010365")},
-                                    {lg_.ButtonText("sYes"), lg_.ButtonText("sNo")}}) == 1) {
+        if (session_->Finished() || Dialogs::Current().Ask({lg_.ButtonText("sConfirm"),
+                                                            "?",
+                                                            {lg_.MessageText("010365")},
+                                                            {lg_.ButtonText("sYes"), lg_.ButtonText("sNo")},
+                                                            DialogForm::TwoCentredLines}) == 1) {
             closeAccepted_ = true;
             close();
         }
@@ -1113,7 +1113,8 @@ void TWzdForm::closeEvent(QCloseEvent* event) {
         Dialogs::Current().Ask({lg_.ButtonText("sConfirm"),
                                 "?",
                                 {lg_.MessageText("010365")},
-                                {lg_.ButtonText("sYes"), lg_.ButtonText("sNo")}}) != 1) {
+                                {lg_.ButtonText("sYes"), lg_.ButtonText("sNo")},
+                                DialogForm::TwoCentredLines}) != 1) {
         event->ignore();
         return;
     }
@@ -1122,8 +1123,11 @@ void TWzdForm::closeEvent(QCloseEvent* event) {
     try {
         session_->Close();
     } catch (const std::exception& e) {
-        Dialogs::Current().Ask(
-            {lg_.ButtonText("sError"), "!", {lg_.MessageText("010379"), e.what()}, {lg_.ButtonText("sOk")}});
+        Dialogs::Current().Ask({lg_.ButtonText("sError"),
+                                "!",
+                                {lg_.MessageText("010379"), e.what()},
+                                {lg_.ButtonText("sOk")},
+                                DialogForm::TwoCentredLines});
     }
     closed_ = true;
     event->accept();
