@@ -103,6 +103,45 @@ class ClickLabel : public QLabel {
 
 }  // namespace
 
+TWizardBar::TWizardBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("Wzd");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QPushButton**, const char*> buttons[] = {
+        {&help, "WzdHelp"}, {&back, "WzdBack"}, {&next, "WzdNext"}, {&end, "WzdEnd"}};
+    for (const auto& [button, name] : buttons) {
+        *button = new QPushButton(this);
+        (*button)->setObjectName(name);
+    }
+    back->setText("< &Back");
+    next->setText("&Next >");
+    help->setText("&Help");
+    layout->addWidget(help);
+    layout->addStretch(1);
+    layout->addWidget(back);
+    layout->addWidget(next);
+    layout->addWidget(end);
+}
+
+QString TWizardBar::BackCaption() const {
+    return back->text();
+}
+QString TWizardBar::NextCaption() const {
+    return next->text();
+}
+QString TWizardBar::HelpCaption() const {
+    return help->text();
+}
+void TWizardBar::SetBackCaption(const QString& text) {
+    back->setText(text);
+}
+void TWizardBar::SetNextCaption(const QString& text) {
+    next->setText(text);
+}
+void TWizardBar::SetHelpCaption(const QString& text) {
+    help->setText(text);
+}
+
 TWzdForm::TWzdForm(const std::string& programFolder, const std::string& argument, QWidget* parent)
     : QWidget(parent), programFolder_(programFolder) {
     setObjectName("WzdForm");
@@ -147,21 +186,8 @@ QString TWzdForm::Msg(std::string_view key) const {
     return key.empty() ? QString() : Q(lg_.MessageText(key));
 }
 
-std::string TWzdForm::WzdCaption(const char* property, const char* fallback) const {
-    // The wizard bar's captions sit in the language file as properties of "Wzd", which has no widget
-    // property of that name: read them directly.
-    const std::string text =
-        lg_.FN().empty()
-            ? std::string()
-            : profile::ReadString(lg_.FN(), "Translations", std::string("WzdForm.Wzd.") + property, "");
-    return text.empty() ? fallback : text;
-}
-
 void TWzdForm::Translate() {
     lg_.Translate();
-    back_->setText(Q(WzdCaption("backcaption", "< &Back")));
-    next_->setText(Q(WzdCaption("nextcaption", "&Next >")));
-    help_->setText(Q(WzdCaption("helpcaption", "&Help")));
 }
 
 QWidget* TWzdForm::AddPage(const char* name) {
@@ -176,24 +202,12 @@ void TWzdForm::BuildPages() {
     book_ = new QStackedWidget(this);
     book_->setObjectName("NoteBook1");
     outer->addWidget(book_, 1);
-    auto* bar = new QWidget(this);
-    bar->setObjectName("Wzd");
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    help_ = new QPushButton(bar);
-    help_->setObjectName("WzdHelp");
-    back_ = new QPushButton(bar);
-    back_->setObjectName("WzdBack");
-    next_ = new QPushButton(bar);
-    next_->setObjectName("WzdNext");
-    end_ = new QPushButton(bar);
-    end_->setObjectName("WzdEnd");
-    barLayout->addWidget(help_);
-    barLayout->addStretch(1);
-    barLayout->addWidget(back_);
-    barLayout->addWidget(next_);
-    barLayout->addWidget(end_);
-    outer->addWidget(bar);
+    bar_ = new TWizardBar(this);
+    back_ = bar_->back;
+    next_ = bar_->next;
+    end_ = bar_->end;
+    help_ = bar_->help;
+    outer->addWidget(bar_);
     connect(back_, &QPushButton::clicked, this, [this] { BackClick(); });
     connect(next_, &QPushButton::clicked, this, [this] { NextClick(); });
     connect(end_, &QPushButton::clicked, this, [this] { EndClick(); });
@@ -823,7 +837,7 @@ void TWzdForm::UpdateBar() {
     if (page == paEnd)
         end_->setText(session_->Finished() ? Msg(e.abortCaption) : Msg(e.readyCaption));
     else
-        end_->setText(Q(WzdCaption("abortcaption", "&Cancel")));
+        end_->setText(bar_->AbortCaption());
 }
 
 void TWzdForm::NextClick() {

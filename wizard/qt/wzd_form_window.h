@@ -31,6 +31,35 @@ class CommandGate;
 
 namespace vpk::wizard {
 
+// The wizard bar `Wzd`: Back, Next, the end button and Help. Its five captions are properties the
+// language file sets (backcaption, nextcaption, abortcaption, readycaption, helpcaption); the end button
+// shows the abort caption, or on the last page the text the wizard gives it.
+class TWizardBar : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString backcaption READ BackCaption WRITE SetBackCaption)
+    Q_PROPERTY(QString nextcaption READ NextCaption WRITE SetNextCaption)
+    Q_PROPERTY(QString abortcaption READ AbortCaption WRITE SetAbortCaption)
+    Q_PROPERTY(QString readycaption READ ReadyCaption WRITE SetReadyCaption)
+    Q_PROPERTY(QString helpcaption READ HelpCaption WRITE SetHelpCaption)
+  public:
+    explicit TWizardBar(QWidget* parent);
+    QPushButton *back, *next, *end, *help;
+    QString BackCaption() const;
+    QString NextCaption() const;
+    QString AbortCaption() const { return abort_; }
+    QString ReadyCaption() const { return ready_; }
+    QString HelpCaption() const;
+    void SetBackCaption(const QString& text);
+    void SetNextCaption(const QString& text);
+    void SetAbortCaption(const QString& text) { abort_ = text; }
+    void SetReadyCaption(const QString& text) { ready_ = text; }
+    void SetHelpCaption(const QString& text);
+
+  private:
+    QString abort_ = "&Cancel";
+    QString ready_ = "&Finish";
+};
+
 class TWzdForm : public QWidget {
     Q_OBJECT
   public:
@@ -69,7 +98,6 @@ class TWzdForm : public QWidget {
     void PushNumbered();
     void About();
     void OpenPassword();
-    std::string WzdCaption(const char* property, const char* fallback) const;
 
     std::string programFolder_;
     TLanguage lg_;
@@ -81,6 +109,7 @@ class TWzdForm : public QWidget {
     bool closed_ = false;
 
     QStackedWidget* book_ = nullptr;
+    TWizardBar* bar_ = nullptr;
     QPushButton *back_ = nullptr, *next_ = nullptr, *end_ = nullptr, *help_ = nullptr;
     QMenu* popup_ = nullptr;
     QAction *jjmm_ = nullptr, *mmjj_ = nullptr, *hints_ = nullptr;
