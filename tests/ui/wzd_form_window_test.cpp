@@ -14,9 +14,13 @@
 #include <QTest>
 #include <filesystem>
 
+#include "lang/language_keys.h"
 #include "model/query_schedule_list.h"
+#include "store/permanent_password.h"
+#include "ui/qt_component_tree.h"
 #include "window_checks.h"
 #include "window_fixture.h"
+#include "wizard/qt/fpsw_window.h"
 #include "wizard/qt/wzd_form_window.h"
 
 namespace vpk::test {
@@ -238,6 +242,46 @@ TEST_F(WzdFormTest, EscCancelsAndTheKeypadPagesThroughQueriesOnlyOnTheChangePage
     EXPECT_TRUE(w->Closed());
     EXPECT_EQ(f_.dialogs.Asked().size(), 2u);
     EXPECT_EQ(profile::ReadString(f_.Settings(), "wzd", "level"), "1");  // the defaults were kept at closing
+}
+
+}  // namespace
+}  // namespace vpk::test
+
+namespace vpk::test {
+namespace {
+
+TEST_F(WzdFormTest, ThePermanentPasswordIsTypedTwiceAndStoredEnciphered) {
+    for (const std::string& language : LanguageNames()) {
+        f_.Set("general", "lang", language);
+        // As the wizard's language component: the application's windows and the wizard's texts.
+        ui::QtComponentTree tree;
+        TLanguage lg;
+        lg.SetApplication(&tree);
+        lg.Properties() = language_keys::PropertyList(language_keys::WizardTranslations());
+        lg.SetFN(LanguageFileName(ProgramFolder(), language));
+        wizard::TFpsw window(lg, f_.Settings());
+        EXPECT_FALSE(window.findChild<QLabel*>("LbPass1")->text().isEmpty()) << language;
+        window.show();
+        QApplication::processEvents();
+        const QString shot = SaveScreenshot(window, "wzdvpk-fpsw-" + LanguageTag(language));
+        EXPECT_EQ(WindowFaults(window), std::vector<std::string>{}) << shot.toStdString();
+    }
+    TLanguage lg;
+    wizard::TFpsw window(lg, f_.Settings());
+    auto* first = window.findChild<QLineEdit*>("MaskEdit1");
+    auto* second = window.findChild<QLineEdit*>("MaskEdit2");
+    first->setText("secret1");
+    second->setText("secret2");
+    window.BttnOkClick();
+    ASSERT_EQ(f_.dialogs.Asked().size(), 1u);
+    EXPECT_EQ(f_.dialogs.Asked()[0].lines.at(0), "010350");
+    EXPECT_EQ(first->text(), "");
+    EXPECT_EQ(ReadPermanentPassword(f_.Settings()), "");
+    first->setText("secret1");
+    second->setText("secret1");
+    window.BttnOkClick();
+    EXPECT_EQ(ReadPermanentPassword(f_.Settings()), "secret1");
+    EXPECT_EQ(profile::ReadString(f_.Settings(), "div", "dateinstall").find("secret1"), std::string::npos);
 }
 
 }  // namespace

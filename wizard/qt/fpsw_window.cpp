@@ -9,6 +9,7 @@
 
 #include "platform/dialogs.h"
 #include "store/permanent_password.h"
+#include "ui/controls.h"
 
 namespace vpk::wizard {
 
@@ -18,9 +19,7 @@ TFpsw::TFpsw(TLanguage& language, std::string settingsFile, QWidget* parent)
     auto* g = new QGridLayout(this);
     int row = 0;
     for (const char* name : {"lbInfo1", "lbInfo2"}) {
-        auto* l = new QLabel(this);
-        l->setTextFormat(Qt::PlainText);
-        l->setObjectName(name);
+        QLabel* l = ui::MakeLabel(this, name, QRect());
         l->setWordWrap(true);
         g->addWidget(l, row++, 0, 1, 2);
     }
@@ -31,9 +30,7 @@ TFpsw::TFpsw(TLanguage& language, std::string settingsFile, QWidget* parent)
     const char* labels[2] = {"LbPass1", "LbPass2"};
     QLineEdit* edits[2] = {edit1_, edit2_};
     for (int i = 0; i < 2; ++i) {
-        auto* l = new QLabel(this);
-        l->setTextFormat(Qt::PlainText);
-        l->setObjectName(labels[i]);
+        QLabel* l = ui::MakeLabel(this, labels[i], QRect());
         g->addWidget(l, row, 0);
         edits[i]->setMaxLength(80);
         edits[i]->setEchoMode(QLineEdit::Password);

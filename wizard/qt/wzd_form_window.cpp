@@ -38,6 +38,7 @@
 #include "platform/profile_file.h"
 #include "store/admin_lock.h"
 #include "ui/command_gate.h"
+#include "ui/controls.h"
 #include "wizard/page_controls.h"
 #include "wizard/qt/fpsw_window.h"
 
@@ -52,19 +53,15 @@ std::string S(const QString& s) {
     return s.toStdString();
 }
 
+// Labels of the pages wrap: their texts come in six languages of different lengths.
 QLabel* Label(QWidget* parent, const char* name, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
+    QLabel* label = ui::MakeLabel(parent, name, QRect(), text);
     label->setWordWrap(true);
-    // Paths and user text are never taken as rich text.
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
 QCheckBox* Check(QWidget* parent, const char* name) {
-    auto* box = new QCheckBox(parent);
-    box->setObjectName(name);
-    return box;
+    return ui::MakeCheckBox(parent, name, QRect());
 }
 
 QSpinBox* Spin(QWidget* parent, const char* name, int min, int max) {
@@ -87,7 +84,7 @@ class ClickLabel : public QLabel {
     ClickLabel(QWidget* parent, const char* name, std::function<void()> click)
         : QLabel(parent), click_(std::move(click)) {
         setObjectName(name);
-        setTextFormat(Qt::PlainText);
+        ui::MakePlainText(this);
         setCursor(Qt::PointingHandCursor);
         setStyleSheet("color: navy; text-decoration: underline;");
     }
