@@ -73,48 +73,48 @@ void NumberedQueries::WriteSectionNumber(int number, const QueryRecord& q, int t
                                      {"exclu", exclu}})
         s.RequireReadable(key, value);
     ProfileSection(file_, std::string(kScheduleSection)).RequireReadable(name, q.scheduleLine);
-    s.WriteText("data", q.data);
-    s.WriteText("filter", q.filter);
-    s.WriteText("arch", q.arch);
-    s.WriteText("dest", q.dest);
-    s.WriteFlag("sfx", q.sfx);
-    s.WriteFlag("date", q.date);
-    s.WriteFlag("subdir", q.subdir);
-    s.WriteFlag("storepath", q.storepath);
-    s.WriteFlag("pass", q.pass);
-    s.WriteFlag("update", q.update);
-    s.WriteInteger("level", q.level);
-    s.WriteInteger("maxfile", q.maxfile);
-    s.WriteText("note", q.note);
-    s.WriteFlag("qw95", q.qw95);
-    s.WriteFlag("autoclose", q.autoclose);
-    s.WriteFlag("eject", q.eject);
-    ProfileSection(file_, "general").WriteInteger("timeoutsec", timeoutSec);
-    const ProfileSection schedule(file_, std::string(kScheduleSection));
-    if (!q.scheduleLine.empty())
-        schedule.WriteText(name, q.scheduleLine);
-    else
-        schedule.DeleteKey(name);
-    s.WriteText("spath", spath);
-    s.WriteFlag("runfile", q.runfile);
-    s.WriteText("scmd", scmd);
-    s.WriteFlag("msgsfx", q.msgsfx);
-    s.WriteText("smsg", q.smsg);
-    s.WriteInteger("iboxmsg", q.iboxmsg);
-    s.WriteText("stitre", q.stitre);
-    s.WriteText("iconame", q.iconame);
-    s.WriteInteger("icoIndex", q.icoIndex);
-    s.WriteFlag("sow", q.sow);
-    s.WriteFlag("endmsg", q.endmsg);
-    s.WriteFlag("autorun", q.autorun);
-    s.WriteFlag("chglst", q.chglst);
-    s.WriteText("exclu", exclu);
+    // The section, its schedule line and "timeoutsec" are one replacement of the file: a refused write
+    // leaves no half-written query (its "data" alone would make it "in use").
+    profile::Update(file_, [&](profile::Changes& c) {
+        const SectionChanges s(c, name);
+        s.WriteText("data", q.data);
+        s.WriteText("filter", q.filter);
+        s.WriteText("arch", q.arch);
+        s.WriteText("dest", q.dest);
+        s.WriteFlag("sfx", q.sfx);
+        s.WriteFlag("date", q.date);
+        s.WriteFlag("subdir", q.subdir);
+        s.WriteFlag("storepath", q.storepath);
+        WriteArchiveOptions(s, q);
+        SectionChanges(c, "general").WriteInteger("timeoutsec", timeoutSec);
+        const SectionChanges schedule(c, std::string(kScheduleSection));
+        if (!q.scheduleLine.empty())
+            schedule.WriteText(name, q.scheduleLine);
+        else
+            schedule.DeleteKey(name);
+        s.WriteText("spath", spath);
+        s.WriteFlag("runfile", q.runfile);
+        s.WriteText("scmd", scmd);
+        s.WriteFlag("msgsfx", q.msgsfx);
+        s.WriteText("smsg", q.smsg);
+        s.WriteInteger("iboxmsg", q.iboxmsg);
+        s.WriteText("stitre", q.stitre);
+        s.WriteText("iconame", q.iconame);
+        s.WriteInteger("icoIndex", q.icoIndex);
+        s.WriteFlag("sow", q.sow);
+        s.WriteFlag("endmsg", q.endmsg);
+        s.WriteFlag("autorun", q.autorun);
+        s.WriteFlag("chglst", q.chglst);
+        s.WriteText("exclu", exclu);
+    });
 }
 
 void NumberedQueries::DeleteSectionNumber(int number) const {
     const std::string name = std::to_string(number);
-    profile::EraseSection(file_, name);
-    profile::DeleteKey(file_, kScheduleSection, name);
+    profile::Update(file_, [&](profile::Changes& c) {
+        c.EraseSection(name);
+        c.DeleteKey(kScheduleSection, name);
+    });
 }
 
 int NumberedQueries::FirstFreeSection() const {

@@ -23,11 +23,11 @@ class NumberedQueries {
     // existing file; for the backup program "dest" is upper-cased and "icoIndex" may be 9999.
     QueryRecord ReadSectionNumber(int number, QueryReader reader, const QueryTexts& texts = {}) const;
     // Writes the keys in the wizard's order, "timeoutsec" of "general" and the schedule line (key
-    // deleted when the query is not scheduled). The section is not erased: unknown keys stay. A
-    // refused write raises and leaves the keys written before it.
+    // deleted when the query is not scheduled). The section is not erased: unknown keys stay. It is
+    // one replacement of the file: a refused write raises and leaves the file as it was.
     void WriteSectionNumber(int number, const QueryRecord& query, int timeoutSec,
                             const QueryTexts& texts = {}) const;
-    // Erases the section and its schedule line.
+    // Erases the section and its schedule line, in one replacement of the file.
     void DeleteSectionNumber(int number) const;
 
     int FirstFreeSection() const;  // lowest free number; 151 when all are used

@@ -78,4 +78,20 @@ void ProfileSection::DeleteKey(std::string_view key) const {
     profile::DeleteKey(file_, section_, key);
 }
 
+void SectionChanges::WriteText(std::string_view key, std::string_view value) const {
+    changes_.WriteString(section_, key, OneLine(value));
+}
+
+void SectionChanges::WriteFlag(std::string_view key, bool value) const {
+    WriteText(key, value ? "1" : "0");
+}
+
+void SectionChanges::WriteInteger(std::string_view key, long long value) const {
+    WriteText(key, std::to_string(value));
+}
+
+void SectionChanges::DeleteKey(std::string_view key) const {
+    changes_.DeleteKey(section_, key);
+}
+
 }  // namespace vpk

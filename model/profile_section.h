@@ -10,6 +10,10 @@
 
 namespace vpk {
 
+namespace profile {
+class Changes;
+}
+
 std::string OneLine(std::string_view value);  // line breaks replaced by blanks
 
 // A value longer than the 1023 characters a read gives back: written, it would come back cut (an
@@ -41,6 +45,22 @@ class ProfileSection {
 
   private:
     std::string file_;
+    std::string section_;
+};
+
+// One section's typed writes inside a profile::Update, so that a whole query is one replacement of its
+// file: the same value rules as ProfileSection (one line, flags "1"/"0", decimal numbers).
+class SectionChanges {
+  public:
+    SectionChanges(profile::Changes& changes, std::string section)
+        : changes_(changes), section_(std::move(section)) {}
+    void WriteText(std::string_view key, std::string_view value) const;
+    void WriteFlag(std::string_view key, bool value) const;
+    void WriteInteger(std::string_view key, long long value) const;
+    void DeleteKey(std::string_view key) const;
+
+  private:
+    profile::Changes& changes_;
     std::string section_;
 };
 

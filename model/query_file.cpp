@@ -4,7 +4,9 @@
 #include "model/profile_section.h"
 #include "model/query_keys.h"
 #include "model/query_schedule_list.h"
+#include "model/text_fields.h"
 #include "platform/file_system.h"
+#include "platform/platform_error.h"
 #include "platform/profile_file.h"
 #include "platform/text_codec.h"
 
@@ -19,10 +21,6 @@ std::vector<std::string> ReadEntryList(std::string_view path, std::string_view s
         if (!value.empty()) entries.push_back(std::move(value));
     }
     return entries;
-}
-
-void WriteEntryList(const ProfileSection& section, const std::vector<std::string>& entries) {
-    for (std::size_t i = 0; i < entries.size(); ++i) section.WriteText(std::to_string(i + 1), entries[i]);
 }
 
 }  // namespace
@@ -56,11 +54,12 @@ QueryFileContent ReadVpk(std::string_view path, QueryReader reader, std::string_
     return content;
 }
 
-void WriteVPK(std::string_view path, const QueryFileContent& content, std::string_view settingsFile) {
-    const std::string file(path);
+namespace {
+
+void WriteVpkKeys(const std::string& file, const QueryFileContent& content, bool withApplication) {
     const QueryRecord& q = content.query;
-    // A value that would come back cut is refused before the first key is written.
-    const ProfileSection add(file, "add"), exc(file, "exc"), s(file, "divers");
+    // A value that would come back cut is refused before anything is written.
+    const ProfileSection add(file, "add"), exc(file, "exc"), divers(file, "divers");
     for (const std::string& entry : content.includes) add.RequireReadable("entry", entry);
     for (const std::string& entry : content.excludes) exc.RequireReadable("entry", entry);
     for (const auto& [key, value] : {std::pair<const char*, const std::string&>{"arch", q.arch},
@@ -71,43 +70,71 @@ void WriteVPK(std::string_view path, const QueryFileContent& content, std::strin
                                      {"iconame", q.iconame},
                                      {"spath", q.spath},
                                      {"scmd", q.scmd}})
-        s.RequireReadable(key, value);
+        divers.RequireReadable(key, value);
     ProfileSection(file, "RunService").RequireReadable("1", q.scheduleLine);
-    profile::EraseSection(file, "add");
-    profile::EraseSection(file, "exc");
-    WriteEntryList(add, content.includes);
-    WriteEntryList(exc, content.excludes);
-    s.WriteText("arch", q.arch);
-    s.WriteText("dest", q.dest);
-    s.WriteFlag("sfx", q.sfx);
-    s.WriteFlag("date", q.date);
-    s.WriteFlag("pass", q.pass);
-    s.WriteFlag("update", q.update);
-    s.WriteInteger("level", q.level);
-    s.WriteInteger("maxfile", q.maxfile);
-    s.WriteText("note", q.note);
-    s.WriteFlag("qw95", q.qw95);
-    s.WriteFlag("autoclose", q.autoclose);
-    s.WriteFlag("eject", q.eject);
-    s.WriteFlag("msgsfx", q.msgsfx);
-    s.WriteText("smsg", q.smsg);
-    s.WriteInteger("iboxmsg", q.iboxmsg);
-    s.WriteText("stitre", q.stitre);
-    s.WriteText("iconame", q.iconame);
-    s.WriteInteger("icoIndex", q.icoIndex);
-    s.WriteFlag("sow", q.sow);
-    s.WriteFlag("endmsg", q.endmsg);
-    s.WriteFlag("runfile", q.runfile);
-    s.WriteFlag("autorun", q.autorun);
-    s.WriteFlag("chglst", q.chglst);
-    const ProfileSection schedule(file, "RunService");
-    if (!q.scheduleLine.empty())
-        schedule.WriteText("1", q.scheduleLine);
-    else
-        schedule.DeleteKey("1");
-    UpdateQueryScheduleList(settingsFile, file, q.scheduleLine);
-    s.WriteText("spath", q.spath);
-    if (q.runfile) s.WriteText("scmd", q.scmd);
+    // The whole query is one replacement of the file: all of it or, when refused, none.
+    profile::Update(file, [&](profile::Changes& c) {
+        c.EraseSection("add");
+        c.EraseSection("exc");
+        const SectionChanges addList(c, "add"), excList(c, "exc"), s(c, "divers");
+        for (std::size_t i = 0; i < content.includes.size(); ++i)
+            addList.WriteText(std::to_string(i + 1), content.includes[i]);
+        for (std::size_t i = 0; i < content.excludes.size(); ++i)
+            excList.WriteText(std::to_string(i + 1), content.excludes[i]);
+        s.WriteText("arch", q.arch);
+        s.WriteText("dest", q.dest);
+        s.WriteFlag("sfx", q.sfx);
+        s.WriteFlag("date", q.date);
+        WriteArchiveOptions(s, q);
+        s.WriteFlag("msgsfx", q.msgsfx);
+        s.WriteText("smsg", q.smsg);
+        s.WriteInteger("iboxmsg", q.iboxmsg);
+        s.WriteText("stitre", q.stitre);
+        s.WriteText("iconame", q.iconame);
+        s.WriteInteger("icoIndex", q.icoIndex);
+        s.WriteFlag("sow", q.sow);
+        s.WriteFlag("endmsg", q.endmsg);
+        s.WriteFlag("runfile", q.runfile);
+        s.WriteFlag("autorun", q.autorun);
+        s.WriteFlag("chglst", q.chglst);
+        const SectionChanges schedule(c, "RunService");
+        if (!q.scheduleLine.empty())
+            schedule.WriteText("1", q.scheduleLine);
+        else
+            schedule.DeleteKey("1");
+        s.WriteText("spath", q.spath);
+        if (q.runfile) s.WriteText("scmd", q.scmd);
+        if (withApplication && (!content.applicationName.empty() || !content.applicationFolder.empty())) {
+            const SectionChanges application(c, "application");
+            application.WriteText("NameExeVpk", content.applicationName);
+            application.WriteText("PatchExeVpk", content.applicationFolder);
+        }
+    });
+}
+
+}  // namespace
+
+void WriteVPK(std::string_view path, const QueryFileContent& content, std::string_view settingsFile,
+              VpkWrite mode) {
+    const std::string file(path);
+    if (mode == VpkWrite::Update) {
+        WriteVpkKeys(file, content, false);
+    } else {
+        const std::string folder = DirOf(Fs().FullPath(file));
+        const std::string temp = Fs().TempFileName(folder, "vpk");
+        if (temp.empty()) throw PlatformError("cannot write to \"" + file + "\"");
+        try {
+            WriteVpkKeys(temp, content, true);
+        } catch (...) {
+            Fs().DeleteFile(temp);
+            throw;
+        }
+        if (!Fs().RenameFile(temp, file)) {
+            Fs().DeleteFile(temp);
+            throw PlatformError("cannot write to \"" + file + "\"");
+        }
+    }
+    UpdateQueryScheduleList(settingsFile, file, content.query.scheduleLine);
 }
 
 void WriteApplicationFolder(std::string_view path, std::string_view folder) {

@@ -31,10 +31,16 @@ struct QueryFileContent {
 // lists. settingsFile (vortipak.ini) supplies the wizard's destination history.
 QueryFileContent ReadVpk(std::string_view path, QueryReader reader, std::string_view settingsFile,
                          const QueryTexts& texts = {});
+// Update: the file read is rewritten; sections and keys the wizard does not edit stay.
+// New: a new query file, written from an empty document beside the target and renamed over it, so
+// that nothing of a file it replaces survives (not its "RunBeforeAdd" program), and a refused write
+// leaves that file whole.
+enum class VpkWrite { Update, New };
 // Writes what the wizard edits, in its order, and updates the query-file schedule list of
-// settingsFile. "scmd" is written only while "runfile" is set. A refused write raises and leaves
-// what was written before it.
-void WriteVPK(std::string_view path, const QueryFileContent& content, std::string_view settingsFile);
+// settingsFile. "scmd" is written only while "runfile" is set. The query file is one replacement: a
+// refused write raises and leaves it as it was.
+void WriteVPK(std::string_view path, const QueryFileContent& content, std::string_view settingsFile,
+              VpkWrite mode = VpkWrite::Update);
 // The backup program's one write: the folder where it found the application.
 void WriteApplicationFolder(std::string_view path, std::string_view folder);
 // Deletes the file; its schedule line stays in the list. False when it could not be deleted.

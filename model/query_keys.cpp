@@ -32,6 +32,17 @@ void ReadSharedQueryKeys(const ProfileSection& s, QueryReader reader, QueryRecor
     q.chglst = s.Flag("chglst", q.chglst);
 }
 
+void WriteArchiveOptions(const SectionChanges& s, const QueryRecord& q) {
+    s.WriteFlag("pass", q.pass);
+    s.WriteFlag("update", q.update);
+    s.WriteInteger("level", q.level);
+    s.WriteInteger("maxfile", q.maxfile);
+    s.WriteText("note", q.note);
+    s.WriteFlag("qw95", q.qw95);
+    s.WriteFlag("autoclose", q.autoclose);
+    s.WriteFlag("eject", q.eject);
+}
+
 std::string WizardDestinationDefault(const std::string& settingsFile) {
     std::string last = ProfileSection(settingsFile, "HistoryCfgDir").Text("last");
     return last.empty() ? std::string("C:\\") : last;

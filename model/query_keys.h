@@ -9,6 +9,9 @@ namespace vpk {
 
 // The keys of "divers" (numbered queries carry them too); "runfile" only for the wizard.
 void ReadSharedQueryKeys(const ProfileSection& section, QueryReader reader, QueryRecord& query);
+// The keys both writers put between the archive's name and its self-extractor settings, in their order:
+// "pass", "update", "level", "maxfile", "note", "qw95", "autoclose", "eject".
+void WriteArchiveOptions(const SectionChanges& section, const QueryRecord& query);
 // The wizard's destination when a query has none: the last entry of its destination history.
 std::string WizardDestinationDefault(const std::string& settingsFile);
 

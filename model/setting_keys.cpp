@@ -109,6 +109,8 @@ constexpr AnySetting kAllSettings[] = {
     s::wzd::kSpath,
     s::wzd::kGifAnime,
     s::wzd::kImg,
+    s::wzd::kExclu,
+    s::wzd::kRunFile,
     s::schedule::kRunServiceWzd,
     s::schedule::kWizardWzd,
 };

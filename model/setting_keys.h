@@ -152,6 +152,8 @@ inline constexpr IntegerSetting kIcoIndex{"wzd", "icoIndex", 0};
 inline constexpr TextSetting kSpath{"wzd", "spath", "C:\\"};  // "><": the text of message "010100"
 inline constexpr FlagSetting kGifAnime{"wzd", "gifanime", true};
 inline constexpr TextSetting kImg{"wzd", "img", ""};
+inline constexpr TextSetting kExclu{"wzd", "exclu", ""};        // the last exclusion value
+inline constexpr FlagSetting kRunFile{"wzd", "runfile", false};  // read at start, never written
 }  // namespace wzd
 
 // Schedule lines of the wizard's defaults (those of queries are kept with the queries).

@@ -47,3 +47,15 @@ sox -q -n -r 22050 -b 16 -c 1 "$tmp/e1.wav" synth 0.22 square 220 vol 0.35 fade 
 sox -q -n -r 22050 -b 16 -c 1 "$tmp/gap.wav" trim 0 0.08
 sox -q -n -r 22050 -b 16 -c 1 "$tmp/e2.wav" synth 0.32 square 165 vol 0.35 fade q 0.01 0.32 0.05
 sox -q "$tmp/e1.wav" "$tmp/gap.wav" "$tmp/e2.wav" "$out/error.wav"
+
+# icones/<N>.png: the icon set of the self-extractors' windows and the query shortcuts, by index; the
+# wizard shows icon N of it. generic.png stands for an index without its own picture.
+mkdir -p "$out/icones"
+colors=("#1a5fd0" "#2e9d43" "#d07a1a" "#b02a2a" "#7a3fb0" "#1a9db0" "#606060" "#c0a020")
+for i in $(seq 0 7); do
+  $C -size 32x32 xc:none -fill "${colors[$i]}" -draw "roundrectangle 2,2 29,29 6,6" \
+     -fill white -draw "rectangle 9,8 22,23" -fill "${colors[$i]}" -draw "rectangle 12,11 19,14" \
+     -draw "rectangle 12,17 19,20" "$out/icones/$i.png"
+done
+$C -size 32x32 xc:none -fill "#909090" -draw "roundrectangle 2,2 29,29 6,6" -fill white \
+   -draw "circle 16,16 16,9" "$out/icones/generic.png"

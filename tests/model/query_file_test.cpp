@@ -197,7 +197,7 @@ TEST_F(QueryFileTest, AnEntryTooLongToReadBackLeavesTheFileAsItWas) {
     EXPECT_EQ(ReadHostFile(VpkHost()), kStoredQuery);
 }
 
-TEST_F(QueryFileTest, RefusedSettingsWriteKeepsWhatWasWrittenBefore) {
+TEST_F(QueryFileTest, RefusedScheduleListWriteComesAfterTheWholeFile) {
     std::filesystem::create_directories(ProgramFile("vortipak.ini"));
     QueryFileContent content;
     content.query.arch = "Partial";
@@ -212,7 +212,7 @@ TEST_F(QueryFileTest, RefusedSettingsWriteKeepsWhatWasWrittenBefore) {
     }
     EXPECT_EQ(profile::ReadString(Vpk(), "divers", "arch"), "Partial");
     EXPECT_EQ(profile::ReadString(Vpk(), "add", "1"), "C:\\DATA\\*.*<>11");
-    EXPECT_EQ(profile::ReadString(Vpk(), "divers", "spath", "(none)"), "(none)");  // written after the list
+    EXPECT_EQ(profile::ReadString(Vpk(), "divers", "spath", "(none)"), "D:\\OUT\\");
 }
 
 }  // namespace
