@@ -184,7 +184,15 @@ std::optional<FileInfo> FileSystem::Stat(std::string_view path) const {
     info.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
     info.mtime = st.st_mtim.tv_sec;
     info.dosDateTime = DosDateTimeFromUnix(info.mtime);
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
     return info;
+}
+
+bool FileSystem::SameFile(std::string_view a, std::string_view b) const {
+    const auto first = Stat(a);
+    const auto second = first ? Stat(b) : std::nullopt;
+    return second && SameHostFile(*first, *second);
 }
 
 bool FileSystem::FileExists(std::string_view path) const {

@@ -58,7 +58,15 @@ struct FileInfo {
     std::uint64_t size = 0;
     std::int64_t mtime = 0;
     std::uint32_t dosDateTime = 0;
+    // The host file behind the name, links followed: two names are one file when both match.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
+
+// Whether two stat results are one host file (a link, a hard link or a different spelling of a name).
+inline bool SameHostFile(const FileInfo& a, const FileInfo& b) {
+    return a.device == b.device && a.inode == b.inode;
+}
 
 // Find-first/next over one folder: spec is a folder followed by a wildcard name ("C:\\DATA\\*.txt").
 // Like the Windows/Delphi call with an attribute mask: plain files always, hidden, system and
@@ -104,6 +112,8 @@ public:
     bool SetCurrentFolder(std::string_view path);            // false when it is not an existing folder
 
     std::optional<FileInfo> Stat(std::string_view path) const;
+    // Whether two names are one existing host file (links followed); false when either is missing.
+    bool SameFile(std::string_view a, std::string_view b) const;
     bool FileExists(std::string_view path) const;    // a file, not a folder
     bool FolderExists(std::string_view path) const;
     std::uint32_t Attributes(std::string_view path) const;  // 0xFFFFFFFF when missing

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
+#include "platform/profile_lock.h"
 #include "platform/text_codec.h"
 
 namespace vpk {
@@ -29,15 +30,21 @@ std::string ReadProfileText(std::string_view file) {
     return DecodeFileText(std::move(bytes));
 }
 
-ProfileDocument ReadProfileFile(std::string_view file) { return ProfileDocument{ReadProfileText(file)}; }
+ProfileDocument ReadProfileFile(std::string_view file) {
+    return ProfileDocument{ReadProfileText(file)};
+}
 
-bool ReadProfileValue(std::string_view file, std::string_view section, std::string_view key, std::string& value) {
+bool ReadProfileValue(std::string_view file, std::string_view section, std::string_view key,
+                      std::string& value) {
     return ProfileDocument::FindValueInText(ReadProfileText(file), section, key, value);
 }
 
 void EditProfileFile(std::string_view file, const std::function<bool(ProfileDocument&)>& edit) {
     const auto host = Fs().ToHost(file);
     if (!host) throw PlatformError("cannot write to " + Quoted(file) + ": the drive is not mapped");
+    // Read, change and replace under the settings lock, so a writer in another process cannot slip
+    // its change in between and have it undone by this one.
+    const ProfileLock lock(file);
     struct stat st {};
     std::string bytes;
     std::string refusal;  // why the file cannot take a write; raised only when there is a change to write

@@ -27,7 +27,8 @@ std::string CutToMaxLength(std::string_view value) {
 }
 
 bool IsQuoted(std::string_view value) {
-    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+           value.back() == value.front();
 }
 
 // A text read back loses one pair of enclosing quotes, as the system's profile calls do; that is the
@@ -38,8 +39,9 @@ std::string_view Unquoted(std::string_view value) {
 
 // Blanks at the ends (or quotes that would be taken off) survive the round trip inside a pair of quotes.
 std::string StoredForm(std::string_view value) {
-    const bool blankAtEnd = !value.empty() && (std::string_view(" \t").find(value.front()) != std::string_view::npos ||
-                                               std::string_view(" \t").find(value.back()) != std::string_view::npos);
+    const bool blankAtEnd =
+        !value.empty() && (std::string_view(" \t").find(value.front()) != std::string_view::npos ||
+                           std::string_view(" \t").find(value.back()) != std::string_view::npos);
     if (blankAtEnd || IsQuoted(value)) return "\"" + std::string(value) + "\"";
     return std::string(value);
 }
@@ -78,6 +80,19 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
     }
     if (negative) return static_cast<std::int64_t>(0 - value);
     return static_cast<std::int64_t>(value);
+}
+
+// The key list as the system's call returns it: each name takes its length plus a zero byte, the list
+// ends with a second zero, and what does not fit in kKeyListBytes is not seen.
+std::vector<std::string> FittingKeys(std::vector<std::string> keys) {
+    std::size_t used = 1;
+    std::size_t fitting = 0;
+    while (fitting < keys.size() && used + keys[fitting].size() + 1 <= kKeyListBytes) {
+        used += keys[fitting].size() + 1;
+        ++fitting;
+    }
+    keys.resize(fitting);
+    return keys;
 }
 
 // A name or value holding a line break would add lines of its own to the file (a key, a section), and
@@ -127,11 +142,7 @@ bool ReadFlag(std::string_view file, std::string_view section, std::string_view 
 
 void WriteString(std::string_view file, std::string_view section, std::string_view key,
                  std::string_view value) {
-    CheckWritable(file, section, key, value);
-    EditProfileFile(file, [&](ProfileDocument& doc) {
-        doc.SetValue(section, key, StoredForm(value));
-        return true;
-    });
+    Update(file, [&](Changes& changes) { changes.WriteString(section, key, value); });
 }
 
 void WriteInteger(std::string_view file, std::string_view section, std::string_view key, std::int64_t value) {
@@ -143,16 +154,7 @@ void WriteFlag(std::string_view file, std::string_view section, std::string_view
 }
 
 std::vector<std::string> ReadKeys(std::string_view file, std::string_view section) {
-    std::vector<std::string> keys = ReadProfileFile(file).Keys(section);
-    // Each name takes its length plus a zero byte; the list ends with a second zero.
-    std::size_t used = 1;
-    std::size_t fitting = 0;
-    while (fitting < keys.size() && used + keys[fitting].size() + 1 <= kKeyListBytes) {
-        used += keys[fitting].size() + 1;
-        ++fitting;
-    }
-    keys.resize(fitting);
-    return keys;
+    return FittingKeys(ReadProfileFile(file).Keys(section));
 }
 
 std::vector<std::string> ReadSections(std::string_view file) {
@@ -164,11 +166,57 @@ bool SectionExists(std::string_view file, std::string_view section) {
 }
 
 void EraseSection(std::string_view file, std::string_view section) {
-    EditProfileFile(file, [&](ProfileDocument& doc) { return doc.EraseSection(section); });
+    Update(file, [&](Changes& changes) { changes.EraseSection(section); });
 }
 
 void DeleteKey(std::string_view file, std::string_view section, std::string_view key) {
-    EditProfileFile(file, [&](ProfileDocument& doc) { return doc.DeleteKey(section, key); });
+    Update(file, [&](Changes& changes) { changes.DeleteKey(section, key); });
+}
+
+std::string Changes::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+    std::string value;
+    if (!doc_.FindValue(section, key, value)) return CutToMaxLength(defaultValue);
+    return CutToMaxLength(Unquoted(value));
+}
+
+std::vector<std::string> Changes::ReadKeys(std::string_view section) const {
+    return FittingKeys(doc_.Keys(section));
+}
+
+bool Changes::SectionExists(std::string_view section) const {
+    return doc_.HasSection(section);
+}
+
+void Changes::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    CheckWritable(file_, section, key, value);
+    doc_.SetValue(section, key, StoredForm(value));
+    changed_ = true;
+}
+
+void Changes::WriteInteger(std::string_view section, std::string_view key, std::int64_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void Changes::WriteFlag(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void Changes::EraseSection(std::string_view section) {
+    if (doc_.EraseSection(section)) changed_ = true;
+}
+
+void Changes::DeleteKey(std::string_view section, std::string_view key) {
+    if (doc_.DeleteKey(section, key)) changed_ = true;
+}
+
+void Update(std::string_view file, const std::function<void(Changes&)>& change) {
+    EditProfileFile(file, [&](ProfileDocument& doc) {
+        Changes changes(doc);
+        changes.file_ = std::string(file);
+        change(changes);
+        return changes.Changed();
+    });
 }
 
 }  // namespace vpk::profile

@@ -15,13 +15,22 @@
 //  - A write creates the file and the section when missing and leaves every other line byte for byte as
 //    it was. A refused write raises PlatformError naming the file and changes nothing.
 //  - Reads of a missing or unreadable file (a folder, no permission) give the default / empty lists.
-// Not thread-safe against concurrent writers of the same file; the programs are single-threaded.
+//  - Every write is a read-modify-write under the settings lock (platform/profile_lock.h): the file is
+//    read again under the lock, changed, and replaced as a whole (written beside it, renamed over it),
+//    so concurrent writers in other processes lose nothing and a reader never sees half a file.
+//  - Several changes that belong together (a query's section, its schedule key and its "general" key)
+//    go through Update: one replacement, all of them or none.
+//  - A caller whose own read-modify-write spans several calls (read a counter, write it back plus one)
+//    holds a ProfileLock of the file around them; the calls inside share it.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vpk {
+
+class ProfileDocument;
 
 namespace profile {
 
@@ -51,6 +60,38 @@ bool SectionExists(std::string_view file, std::string_view section);
 void EraseSection(std::string_view file, std::string_view section);
 // Removes one key; nothing when it is missing.
 void DeleteKey(std::string_view file, std::string_view section, std::string_view key);
+
+// The changes of one Update: reads see the file as read under the lock plus the changes made so far;
+// the same rules as the calls above (a refused name or value raises PlatformError, and then the file is
+// left as it was).
+class Changes {
+  public:
+    explicit Changes(ProfileDocument& doc) : doc_(doc) {}
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue = {}) const;
+    std::vector<std::string> ReadKeys(std::string_view section) const;
+    bool SectionExists(std::string_view section) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
+    void WriteFlag(std::string_view section, std::string_view key, bool value);
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view key);
+
+    bool Changed() const { return changed_; }
+
+  private:
+    friend void Update(std::string_view, const std::function<void(Changes&)>&);
+    ProfileDocument& doc_;
+    std::string file_;
+    bool changed_ = false;
+};
+
+// Applies change to the file as one replacement under the settings lock: every change is written, or
+// (change raised, or the file refused the write) none is. Nothing is written when change made none.
+// Exceptions from change pass through.
+void Update(std::string_view file, const std::function<void(Changes&)>& change);
 
 }  // namespace profile
 

@@ -24,6 +24,14 @@ const char* BackupErrorMessage(std::int32_t code) {
             return "Piece size too small to hold any data";
         case kBackupErrorTooManyPieces:
             return "Cannot write to archive: more than 999 pieces";
+        case kBackupErrorSourceIsPiece:
+            return "A piece would overwrite a file being stored";
+        case kBackupErrorSourceShrank:
+            return "A file became shorter while it was stored";
+        case kBackupErrorOtherPieces:
+            return "The destination holds pieces of another file";
+        case kBackupErrorTargetIsPiece:
+            return "A file to restore would overwrite a piece being read";
         default:
             return "Unknown error";
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Error codes of TBackupFile and their message texts. Codes 1..7 are the component's historic codes
-// (2 is reserved: nothing sets it); 8 and 9 refuse piece layouts the format cannot hold.
+// (2 is reserved: nothing sets it); 8 and 9 refuse piece layouts the format cannot hold; 10..13 refuse
+// what would destroy a user's file.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,10 @@ enum BackupErrorCode : std::int32_t {
     kBackupErrorFileIdList = 7,      // the temporary file of the ID list cannot be written
     kBackupErrorPieceTooSmall = 8,   // MaxSize leaves no room for a single chunk in a piece
     kBackupErrorTooManyPieces = 9,   // the container would need a piece beyond 999
+    kBackupErrorSourceIsPiece = 10,  // a piece name of the cut is one of the files being stored
+    kBackupErrorSourceShrank = 11,   // a file ended before the size it had when the run sized it
+    kBackupErrorOtherPieces = 12,    // pieces of another container stand under the new pieces' names
+    kBackupErrorTargetIsPiece = 13,  // a restore target is one of the pieces being read
 };
 
 // The English message of a code ("" for 0, "Unknown error" outside the table).

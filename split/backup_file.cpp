@@ -48,6 +48,13 @@ void TBackupFile::SetError(std::int32_t code, const std::string& detail) {
     continue_ = false;
 }
 
+void TBackupFile::FileError(std::int32_t code, const std::string& detail) {
+    if (error_ == 0) {
+        error_ = code;
+        errorDetail_ = detail;
+    }
+}
+
 void TBackupFile::Progress(const std::string& fileName, TPercentage percent) {
     if (OnProgress) OnProgress(*this, fileName, percent, continue_);
 }
@@ -63,6 +70,20 @@ bool TBackupFile::AskForDisk(std::uint16_t diskId) {
         continue_ = Dialogs::Current().Ask(request) == 1;
     }
     return continue_;
+}
+
+bool TBackupFile::AskToReplacePieces(const std::string& existingPiece) {
+    bool replace = false;
+    if (OnReplacePieces) {
+        OnReplacePieces(*this, existingPiece, replace);
+        return replace;
+    }
+    DialogRequest request;
+    request.caption = "Confirmation";
+    request.icon = "?";
+    request.lines = {existingPiece + " is a piece of another file.", "Replace the pieces of that file?"};
+    request.buttons = {"Yes", "No"};
+    return Dialogs::Current().Ask(request) == 1;
 }
 
 void TBackupFile::ReportError() {

@@ -41,6 +41,10 @@ using TRestoreFileEvent =
     std::function<void(TBackupFile& sender, std::string& fileName, std::int32_t fileDate, bool& doRestore)>;
 // Called once for every piece a restored file spans, just before its target is closed.
 using TFileRestoredEvent = std::function<void(TBackupFile& sender, std::string& fileName, File& stream)>;
+// Pieces of another container stand where the cut would write (existingPiece is the first of them);
+// replace comes in false. Without a handler the user is asked through the dialogs, "No" by default.
+using TReplacePiecesEvent =
+    std::function<void(TBackupFile& sender, const std::string& existingPiece, bool& replace)>;
 using TBackupErrorEvent =
     std::function<void(TBackupFile& sender, std::int32_t error, const std::string& errString)>;
 
@@ -68,16 +72,25 @@ class TBackupFile {
     TNeedDiskEvent OnNeedDisk;
     TRestoreFileEvent OnRestoreFile;
     TFileRestoredEvent OnFileRestored;
+    TReplacePiecesEvent OnReplacePieces;
     TBackupErrorEvent OnError;  // without it an error is shown in a message box
 
     // Streams of the owner, used for the container name ":STREAM"; the component never closes them.
     std::ostream* BackupStream = nullptr;
     std::istream* RestoreStream = nullptr;
 
-    // Writes the container; true only when the end mark was written and the last piece closed.
+    // Writes the container; true only when the end mark was written, the last piece closed and every
+    // file stored in full. Before the first byte it refuses a piece size too small for the first record,
+    // a piece name that is one of the files to store, and pieces of another container unless
+    // OnReplacePieces agrees. Pieces are written under temporary names and take their own names when
+    // the container is complete (on a removable drive: when the disk is changed), so a failed cut leaves
+    // what stood under those names.
     bool BackupFiles(const std::vector<std::string>& fileList, const std::string& containerName);
     // Restores from the first piece into destFolder (empty: every file to its stored path). True when
-    // the run ended without error and without a stop. Raises EBackupFile when the header cannot be read
+    // the run ended without error and without a stop. Each file is written under a temporary name in
+    // its target's folder and renamed over the target once complete and dated; a stop or a failure
+    // removes the partial file and keeps the target (UnfinishedFile names it). A target that is one
+    // of the pieces being read is refused. Raises EBackupFile when the header cannot be read
     // or the container is damaged outside a file being restored.
     bool RestoreFiles(const std::string& containerName, const std::string& destFolder);
 
@@ -94,6 +107,9 @@ class TBackupFile {
     std::uint64_t BytesProcessed() const { return bytesProcessed_; }
     const std::string& CurrentFileName() const { return currentFile_; }
     int PieceNumber() const { return piece_; }  // piece being written or read (1 for the first)
+    // The target a restore stopped inside (its partial copy removed, the previous file kept); empty
+    // when every file begun was finished.
+    const std::string& UnfinishedFile() const { return unfinishedFile_; }
 
   private:
     friend class split::ContainerWriter;
@@ -101,9 +117,12 @@ class TBackupFile {
 
     // Shared by writer and reader.
     void SetError(std::int32_t code, const std::string& detail = {});
+    // An error that concerns one file: reported, and the operation fails, but the other files go on.
+    void FileError(std::int32_t code, const std::string& detail);
     void Progress(const std::string& fileName, TPercentage percent);
     bool AskForDisk(std::uint16_t diskId);  // OnNeedDisk or the built-in prompt; the continue flag
-    void ReportError();                     // once, at the end of an operation
+    bool AskToReplacePieces(const std::string& existingPiece);  // OnReplacePieces or the built-in question
+    void ReportError();                                         // once, at the end of an operation
 
     TBackupMode backupMode_ = TBackupMode::bmAll;
     bool busy_ = false;
@@ -115,6 +134,7 @@ class TBackupFile {
     std::int64_t totalSize_ = 0;
     std::uint64_t bytesProcessed_ = 0;
     std::string currentFile_;
+    std::string unfinishedFile_;
     int piece_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "split/container_reader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -20,6 +21,7 @@ namespace {
 struct ReaderGuard {
     std::unique_ptr<ContainerSource>& piece;
     File& target;
+    std::string& partName;
     bool& busy;
     ~ReaderGuard() {
         if (piece) {
@@ -35,6 +37,9 @@ struct ReaderGuard {
             } catch (...) {
             }
         }
+        // A file not restored in full never stays behind, under its own name or any other.
+        if (!partName.empty()) Fs().DeleteFile(partName);
+        partName.clear();
         busy = false;
     }
 };
@@ -80,28 +85,44 @@ bool ContainerReader::Run(const std::string& containerName, const std::string& d
         }
     }
     c_.busy_ = true;
-    ReaderGuard guard{piece_, target_, c_.busy_};
+    c_.unfinishedFile_.clear();
+    partName_.clear();
+    ReaderGuard guard{piece_, target_, partName_, c_.busy_};
+    pieces_.clear();
+    if (!fromStream_) NotePieces(containerName);
     ReadHeader();
 
     haveFile_ = false;
     restoring_ = true;
-    do {
-        const std::int32_t length = ReadContainer([&] { return piece_->ReadInt32(); });
-        if (length == kEndMark) break;
-        if (length < 0 || length > kMaxStoredNameLength) {
-            throw EBackupFile(kBackupErrorInvalidArchive, "record length " + std::to_string(length));
-        }
-        std::string name(static_cast<std::size_t>(length), '\0');
-        ReadContainer([&] {
-            piece_->ReadExact(name.data(), name.size());
-            return 0;
-        });
-        if (name.compare(0, kNextDiskPrefix.size(), kNextDiskPrefix) == 0) {
-            PieceChange(name);
-        } else {
-            FileRecord(name);
-        }
-    } while (c_.continue_);
+    try {
+        do {
+            const std::int32_t length = ReadContainer([&] { return piece_->ReadInt32(); });
+            if (length == kEndMark) {
+                CommitTarget();
+                break;
+            }
+            if (length < 0 || length > kMaxStoredNameLength) {
+                throw EBackupFile(kBackupErrorInvalidArchive, "record length " + std::to_string(length));
+            }
+            std::string name(static_cast<std::size_t>(length), '\0');
+            ReadContainer([&] {
+                piece_->ReadExact(name.data(), name.size());
+                return 0;
+            });
+            if (name.compare(0, kNextDiskPrefix.size(), kNextDiskPrefix) == 0) {
+                PieceChange(name);
+            } else {
+                // A file record ends the previous file: it is complete.
+                CommitTarget();
+                FileRecord(name);
+            }
+        } while (c_.continue_);
+    } catch (const EBackupFile& e) {
+        if (partName_.empty()) throw;
+        DiscardTarget();
+        throw EBackupFile(e.Code(), std::string(e.what()) + "; " + c_.unfinishedFile_ + " was not restored");
+    }
+    DiscardTarget();  // a stop or an error before the file's end
 
     if (piece_) {  // none after a refused piece prompt
         try {
@@ -161,25 +182,82 @@ void ContainerReader::FileRecord(const std::string& storedBytes) {
             restore = Fs().FolderExists(folder);
         }
     }
+    if (restore && IsPieceOfSet(targetName_)) {
+        // Writing it would destroy the data still to be read.
+        c_.FileError(kBackupErrorTargetIsPiece, targetName_);
+        restore = false;
+    }
     restoring_ = restore;
     if (!restoring_) {
         ReadSegment(false);
         return;
     }
+    // The file is written under a temporary name in its folder and renamed over the target only when
+    // complete and dated (CommitTarget): a failure or a stop leaves the previous file as it was.
+    const auto cut = targetName_.find_last_of("\\/");
+    partName_ = Fs().TempFileName(
+        cut == std::string::npos ? std::string(".") : targetName_.substr(0, cut + 1), "vpk");
     try {
-        target_.Open(targetName_, File::Mode::Create);
+        if (partName_.empty()) throw PlatformError(targetName_ + ": no temporary file can be made beside it");
+        target_.Open(partName_, File::Mode::Create);
     } catch (const PlatformError& e) {
         c_.SetError(kBackupErrorReadFile, e.what());
         return;
     }
     try {
         ReadSegment(true);
-        if (c_.error_ == 0) ++c_.filesDone_;
     } catch (const EBackupFile& e) {
         // Damage inside a file being restored is blamed on that file.
         c_.SetError(kBackupErrorReadFile, targetName_ + ": " + e.what());
     }
     CloseTarget();
+}
+
+void ContainerReader::CommitTarget() {
+    if (partName_.empty()) return;
+    if (!c_.continue_) return;  // a stop or an error that stopped the run: DiscardTarget follows
+    Fs().SetFileTime(partName_, UnixFromDosDateTime(storedDate_));
+    if (!Fs().RenameFile(partName_, targetName_)) {
+        const std::string reason = std::strerror(errno);
+        Fs().DeleteFile(partName_);
+        partName_.clear();
+        c_.FileError(kBackupErrorReadFile, targetName_ + ": " + reason);
+        return;
+    }
+    partName_.clear();
+    ++c_.filesDone_;
+}
+
+void ContainerReader::DiscardTarget() {
+    if (partName_.empty()) return;
+    if (target_.IsOpen()) {
+        try {
+            target_.Close();
+        } catch (...) {
+        }
+    }
+    Fs().DeleteFile(partName_);
+    partName_.clear();
+    c_.unfinishedFile_ = targetName_;
+    if (c_.error_ != 0) c_.errorDetail_ += "; " + targetName_ + " was not restored";
+}
+
+void ContainerReader::NotePieces(const std::string& firstPiece) {
+    // The pieces at hand now; pieces brought in later on removable disks are added as they are opened.
+    for (int k = 1; k <= kMaxPieces; ++k) {
+        const auto info = Fs().Stat(PieceName(firstPiece, k));
+        if (!info) break;
+        pieces_.push_back(*info);
+    }
+}
+
+bool ContainerReader::IsPieceOfSet(const std::string& target) const {
+    const auto info = Fs().Stat(target);
+    if (!info) return false;
+    for (const auto& piece : pieces_) {
+        if (SameHostFile(*info, piece)) return true;
+    }
+    return false;
 }
 
 void ContainerReader::PieceChange(const std::string& record) {
@@ -217,11 +295,12 @@ void ContainerReader::PieceChange(const std::string& record) {
         }
         pieceName_ = next;
         c_.piece_ = number;
+        if (const auto info = Fs().Stat(next)) pieces_.push_back(*info);
     }
-    const bool writing = haveFile_ && restoring_;
+    const bool writing = haveFile_ && restoring_ && !partName_.empty();
     if (writing) {
         try {
-            target_.Open(targetName_, File::Mode::Append);
+            target_.Open(partName_, File::Mode::Append);
         } catch (const PlatformError& e) {
             c_.SetError(kBackupErrorReadFile, e.what());
             return;
@@ -288,13 +367,11 @@ void ContainerReader::WriteToTarget(const std::uint8_t* data, std::size_t size) 
 
 void ContainerReader::CloseTarget() {
     if (c_.OnFileRestored) c_.OnFileRestored(c_, targetName_, target_);
-    const std::string path = target_.Path();
     try {
         if (target_.IsOpen()) target_.Close();
     } catch (const PlatformError& e) {
         c_.SetError(kBackupErrorReadFile, e.what());
     }
-    if (!path.empty()) Fs().SetFileTime(path, UnixFromDosDateTime(storedDate_));
 }
 
 }  // namespace vpk::split

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "split/container_io.h"
 #include "split/split_format.h"
 
@@ -29,7 +31,13 @@ class ContainerReader {
     // EBackupFile; a target that cannot be written sets error 1 and stops the run.
     void ReadSegment(bool writing);
     void WriteToTarget(const std::uint8_t* data, std::size_t size);
-    void CloseTarget();  // OnFileRestored, close, stored date
+    void CloseTarget();  // OnFileRestored, close (the file is still under its temporary name)
+    // The file read so far is complete: date it and rename it over the target.
+    void CommitTarget();
+    // A stop, an error or damage before the file's end: the temporary file goes, the target stays.
+    void DiscardTarget();
+    void NotePieces(const std::string& firstPiece);
+    bool IsPieceOfSet(const std::string& target) const;
 
     TBackupFile& c_;
     std::string destFolder_;
@@ -39,6 +47,8 @@ class ContainerReader {
     bool haveFile_ = false;   // a file record was read (a piece change belongs to it)
     bool restoring_ = false;  // the decision for the current file, kept across pieces
     std::string targetName_;
+    std::string partName_;          // the temporary file the current target is written to; empty when none
+    std::vector<FileInfo> pieces_;  // the set's pieces, so that no target overwrites one
     std::uint32_t storedDate_ = 0;
     File target_;
     std::array<std::uint8_t, kChunkSize> stored_{};

@@ -1,12 +1,15 @@
 #include "split/container_writer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/event_pump.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
+#include "platform/text_codec.h"
 #include "split/backup_file.h"
 #include "split/chunk_codec.h"
 #include "split/file_selection.h"
@@ -23,6 +26,7 @@ namespace {
 struct WriterGuard {
     TBackupFile& owner;
     std::unique_ptr<ContainerSink>& piece;
+    std::vector<PendingPiece>& pending;
     std::string& idListPath;
     bool& busy;
     ~WriterGuard() {
@@ -33,20 +37,77 @@ struct WriterGuard {
             }
             piece.reset();
         }
+        for (const auto& p : pending) Fs().DeleteFile(p.temporary);
+        pending.clear();
         if (!idListPath.empty()) Fs().DeleteFile(idListPath);
         idListPath.clear();
         busy = false;
     }
 };
 
-// A fresh medium may lack the folder the pieces go to.
-std::unique_ptr<ContainerSink> CreatePiece(const std::string& name) {
+std::string FolderOf(const std::string& name) {
     const auto cut = name.find_last_of("\\/");
-    if (cut != std::string::npos && cut > 0) {
-        const std::string folder = name.substr(0, cut + 1);
-        if (!Fs().FolderExists(folder)) Fs().CreateFolderChain(folder);
+    return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
+}
+
+std::string FileNameOf(const std::string& name) {
+    const auto cut = name.find_last_of("\\/");
+    return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+bool OnRemovableDrive(const std::string& path) {
+    const std::string full = Fs().FullPath(path);
+    return full.size() > 1 && full[1] == ':' && Fs().TypeOfDrive(full[0]) == DriveType::Removable;
+}
+
+// The files of folder that a piece name of firstPiece could resolve to (names match without regard to
+// case): the first piece's own name, and its stem with any three-digit extension.
+std::vector<std::string> PieceNamesPresent(const std::string& firstPiece) {
+    const std::string folder = FolderOf(firstPiece);
+    const std::string first = FileNameOf(firstPiece);
+    const std::string stem = first.substr(0, std::min(first.find_last_of('.'), first.size()));
+    std::vector<std::string> present;
+    FileFinder finder(folder + "*.*", kAttrHidden | kAttrSystem | kAttrReadOnly | kAttrArchive);
+    FindEntry entry;
+    while (finder.Next(entry)) {
+        if ((entry.attributes & kAttrDirectory) != 0) continue;
+        const std::string& name = entry.name;
+        const bool numbered = name.size() == stem.size() + 4 && SameText(name.substr(0, stem.size()), stem) &&
+                              name[stem.size()] == '.' &&
+                              PieceNumberFromDigits(name.substr(stem.size() + 1)) >= 0;
+        if (numbered || SameText(name, first)) present.push_back(folder + name);
     }
-    return CreatePieceFile(name);
+    return present;
+}
+
+// The first name stored in a container (the ID list skipped); empty when the file is no container
+// this reader understands.
+std::string FirstStoredName(const std::string& piece) {
+    try {
+        auto source = OpenPieceFile(piece);
+        const std::int32_t titleLength = source->ReadInt32();
+        if (titleLength < 0 || titleLength > kMaxStoredNameLength) return {};
+        source->Skip(static_cast<std::uint64_t>(titleLength) + 8);
+        for (;;) {
+            const std::int32_t length = source->ReadInt32();
+            if (length <= 0 || length > kMaxStoredNameLength) return {};
+            std::string name(static_cast<std::size_t>(length), '\0');
+            source->ReadExact(name.data(), name.size());
+            if (name != kFileListName) return DecodeStoredText(name);
+            source->Skip(4);  // date
+            char mark[4];
+            source->ReadExact(mark, sizeof mark);
+            for (std::int32_t chunk = source->ReadInt32(); chunk != kEndOfSegment;
+                 chunk = source->ReadInt32()) {
+                if (chunk < -static_cast<std::int32_t>(kChunkSize) ||
+                    chunk > static_cast<std::int32_t>(kChunkSize))
+                    return {};
+                source->Skip(static_cast<std::uint64_t>(chunk < 0 ? -chunk : chunk));
+            }
+        }
+    } catch (const PlatformError&) {
+        return {};
+    }
 }
 
 std::string TemporaryFolder() {
@@ -61,7 +122,7 @@ bool ContainerWriter::Run(const std::vector<std::string>& fileList, const std::s
     containerName_ = containerName;
     toStream_ = containerName == kStreamContainerName;
     c_.busy_ = true;
-    WriterGuard guard{c_, piece_, idListPath_, c_.busy_};
+    WriterGuard guard{c_, piece_, pending_, idListPath_, c_.busy_};
     c_.error_ = 0;
     c_.errorDetail_.clear();
     c_.filesDone_ = 0;
@@ -74,10 +135,19 @@ bool ContainerWriter::Run(const std::vector<std::string>& fileList, const std::s
     FileSelection selection(toStream_ ? std::string_view{} : std::string_view{containerName},
                             c_.BackupMode() == TBackupMode::bmIncremental);
     for (const auto& specification : fileList) selection.Add(specification);
+    // The selection never takes the container itself, but a file named to be stored that is the
+    // container must still refuse the cut rather than be written over.
+    named_.clear();
+    for (const auto& specification : fileList) {
+        if (auto info = Fs().Stat(specification); info && (info->attributes & kAttrDirectory) == 0)
+            named_.push_back({specification, *info});
+    }
 
     c_.continue_ = true;
     c_.Progress("", 0);
     const std::vector<std::string> entries = Measure(selection.Files());
+    // Everything that could refuse the cut is checked before the first byte is written.
+    if (c_.continue_ && !toStream_) CheckBeforeWriting(entries);
     if (c_.continue_) OpenFirstPiece();
     for (std::size_t i = 0; i < entries.size() && c_.continue_; ++i) {
         const bool isIdList = c_.SaveFileID && i == 0;
@@ -93,12 +163,51 @@ bool ContainerWriter::Run(const std::vector<std::string>& fileList, const std::s
             c_.SetError(kBackupErrorWriteArchive, e.what());
         }
     }
-    Finish();
+    Finish(complete);
     return complete && c_.error_ == 0;
+}
+
+void ContainerWriter::CheckBeforeWriting(const std::vector<std::string>& entries) {
+    // A piece must take the header, the first file's record and one chunk, or the cut would end at
+    // piece 2 having replaced piece 1 of whatever stood there.
+    if (c_.MaxSize != 0 && !entries.empty()) {
+        const std::string firstName =
+            c_.SaveFileID ? std::string(kFileListName) : EncodeStoredText(entries[0]);
+        const std::int64_t needed = 4 + static_cast<std::int64_t>(EncodeStoredText(c_.BackupTitle).size()) +
+                                    8 + 4 + static_cast<std::int64_t>(firstName.size()) + 4 + 4 +
+                                    kPieceMargin;
+        if (c_.MaxSize <= needed) {
+            c_.SetError(kBackupErrorPieceTooSmall,
+                        "MaxSize " + std::to_string(c_.MaxSize) + ", at least " + std::to_string(needed + 1));
+            return;
+        }
+    }
+    // Compared on the host file (links and other spellings included): a piece written over a file being
+    // stored destroys it.
+    const std::vector<std::string> present = PieceNamesPresent(containerName_);
+    for (const auto& name : present) {
+        const auto piece = Fs().Stat(name);
+        if (!piece) continue;
+        for (const auto* list : {&sources_, &named_}) {
+            for (const auto& source : *list) {
+                if (!SameHostFile(*piece, source.info)) continue;
+                c_.SetError(kBackupErrorSourceIsPiece, source.name + " would be overwritten by " + name);
+                return;
+            }
+        }
+    }
+    if (present.empty()) return;
+    // Pieces of a cut of the same file are replaced; those of another file only when the user agrees.
+    const std::string firstSource = sources_.empty() ? std::string() : sources_.front().name;
+    const bool ours = Fs().FileExists(containerName_) && !firstSource.empty() &&
+                      FirstStoredName(containerName_) == firstSource;
+    if (ours) return;
+    if (!c_.AskToReplacePieces(present.front())) c_.SetError(kBackupErrorOtherPieces, present.front());
 }
 
 std::vector<std::string> ContainerWriter::Measure(const std::vector<std::string>& selection) {
     std::vector<std::string> entries;
+    sources_.clear();
     std::uint64_t idListLength = 0;
     File idList;
     if (c_.SaveFileID) {
@@ -116,6 +225,7 @@ std::vector<std::string> ContainerWriter::Measure(const std::vector<std::string>
     for (const auto& name : selection) {
         const auto info = Fs().Stat(name);
         if (!info || (info->attributes & kAttrDirectory) != 0) continue;
+        sources_.push_back({name, *info});
         total_ += info->size;
         if (c_.SaveFileID) {
             const std::string line = EncodeStoredText(name) + "\t" +
@@ -183,17 +293,21 @@ void ContainerWriter::StoreFile(const std::string& name, bool isIdList) {
         c_.SetError(kBackupErrorWriteArchive, e.what());
         return;
     }
-    const bool complete = StoreData(source, size);
+    bool shrank = false;
+    const bool complete = StoreData(source, size, shrank);
     if (isIdList) return;
+    // The container stays readable (the file ends where its data ended), but the cut did not store
+    // what it was asked to.
+    if (shrank) c_.FileError(kBackupErrorSourceShrank, name);
     if (complete) ++c_.filesDone_;
     // A file cut short (stop, error, or shrinking while read) keeps its archive bit so the next
     // incremental run takes it again.
     if (complete && c_.SetArchiveFlag) Fs().ClearArchiveBit(name);
 }
 
-bool ContainerWriter::StoreData(File& source, std::uint64_t size) {
+bool ContainerWriter::StoreData(File& source, std::uint64_t size, bool& sourceEndedEarly) {
     std::uint64_t left = size;
-    bool sourceEndedEarly = false;
+    sourceEndedEarly = false;
     do {
         WriteSegment(source, left, sourceEndedEarly);
         if (left > 0 && c_.continue_) ChangePiece();
@@ -284,6 +398,10 @@ void ContainerWriter::ChangePiece() {
         c_.SetError(kBackupErrorWriteArchive, e.what());
         return;
     }
+    // The disk is about to be taken out: its piece gets its name now. On a fixed disk every piece
+    // keeps its temporary name until the cut is complete, so a failed cut leaves an earlier set whole.
+    if (OnRemovableDrive(containerName_)) CommitPieces();
+    if (!c_.continue_) return;
     c_.piece_ = next;
     if (!c_.AskForDisk(static_cast<std::uint16_t>(next))) return;
     try {
@@ -294,7 +412,28 @@ void ContainerWriter::ChangePiece() {
     }
 }
 
-void ContainerWriter::Finish() {
+std::unique_ptr<ContainerSink> ContainerWriter::CreatePiece(const std::string& name) {
+    // A fresh medium may lack the folder the pieces go to.
+    const std::string folder = FolderOf(name);
+    if (!folder.empty() && !Fs().FolderExists(folder)) Fs().CreateFolderChain(folder);
+    const std::string temporary = Fs().TempFileName(folder.empty() ? std::string(".") : folder, "vpk");
+    if (temporary.empty()) throw PlatformError("cannot create a temporary file beside " + name);
+    pending_.push_back({temporary, name});
+    return CreatePieceFile(temporary);
+}
+
+void ContainerWriter::CommitPieces() {
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        if (!Fs().RenameFile(pending_[i].temporary, pending_[i].name)) {
+            c_.SetError(kBackupErrorWriteArchive, pending_[i].name + ": " + std::strerror(errno));
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+    pending_.clear();
+}
+
+void ContainerWriter::Finish(bool complete) {
     if (piece_) {
         try {
             piece_->Close();
@@ -303,6 +442,11 @@ void ContainerWriter::Finish() {
         }
         piece_.reset();
     }
+    // Only a container that ended with its end mark replaces what stood under its names; a file that
+    // shrank is reported, but its container is whole.
+    if (complete && (c_.error_ == 0 || c_.error_ == kBackupErrorSourceShrank)) CommitPieces();
+    for (const auto& p : pending_) Fs().DeleteFile(p.temporary);
+    pending_.clear();
     if (!idListPath_.empty()) Fs().DeleteFile(idListPath_);
     idListPath_.clear();
     c_.Progress("", 100);

@@ -42,8 +42,8 @@ int RunRestore(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--mode" && i + 1 < args.size()) {
             if (!ParseMode(args[++i], &mode)) {
-                std::fprintf(stderr,
-                             "vpkcli restore: --mode is all, nooverwrite, newer, existing or existingnewer\n");
+                std::fprintf(
+                    stderr, "vpkcli restore: --mode is all, nooverwrite, newer, existing or existingnewer\n");
                 return cli::kExitUsage;
             }
         } else if (args[i] == "--full-path") {
@@ -84,7 +84,7 @@ int RunRestore(const std::vector<std::string>& args) {
         if (!removable) {
             // Nobody can bring a missing piece to a fixed disk: stop instead of asking forever.
             if (!Fs().FileExists(piece)) {
-                std::fprintf(stderr, "%svpk restore: piece %d (%s) is missing\n", showProgress ? "\n" : "",
+                std::fprintf(stderr, "%svpkcli restore: piece %d (%s) is missing\n", showProgress ? "\n" : "",
                              disk, piece.c_str());
                 go = false;
             }
@@ -98,12 +98,17 @@ int RunRestore(const std::vector<std::string>& args) {
         go = Dialogs::Current().Ask(request) == 1;
     };
     backup.OnError = [&](TBackupFile& sender, std::int32_t, const std::string& message) {
-        std::fprintf(stderr, "%svpk restore: %s%s%s\n", showProgress ? "\n" : "", message.c_str(),
+        std::fprintf(stderr, "%svpkcli restore: %s%s%s\n", showProgress ? "\n" : "", message.c_str(),
                      sender.ErrorDetail().empty() ? "" : ": ", sender.ErrorDetail().c_str());
     };
     const bool ok = backup.RestoreFiles(firstPiece, dest);
     if (showProgress) std::fprintf(stderr, "\n");
-    for (const auto& name : restored) std::printf("%s\n", name.c_str());
+    for (const auto& name : restored) {
+        if (name != backup.UnfinishedFile()) std::printf("%s\n", name.c_str());
+    }
+    if (!backup.UnfinishedFile().empty() && backup.ErrorCode() == 0)
+        std::fprintf(stderr, "vpkcli restore: stopped; %s was not restored\n",
+                     backup.UnfinishedFile().c_str());
     if (!ok) return cli::kExitFailure;
     std::printf("%d of %d file%s restored\n", backup.FilesDone(), backup.FileCount(),
                 backup.FileCount() == 1 ? "" : "s");

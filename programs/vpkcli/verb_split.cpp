@@ -1,5 +1,6 @@
-// vpkcli split FILE DESTFOLDER --size BYTES: cuts one file into pieces FILE.001, .002, ... of at most
-// BYTES each, stored without compression. A removable destination asks for each new disk.
+// vpkcli split FILE DESTFOLDER --size BYTES [--force]: cuts one file into pieces FILE.001, .002, ... of
+// at most BYTES each, stored without compression. A removable destination asks for each new disk.
+// Pieces of another file already in DESTFOLDER are replaced only with --force.
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@ int RunSplit(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::int32_t size = 0;
     bool haveSize = false;
+    bool force = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--size" && i + 1 < args.size()) {
             haveSize = ParseSize(args[++i], &size);
@@ -36,6 +38,8 @@ int RunSplit(const std::vector<std::string>& args) {
                 std::fprintf(stderr, "vpkcli split: --size takes a number of bytes from 1 to 2147483647\n");
                 return cli::kExitUsage;
             }
+        } else if (args[i] == "--force") {
+            force = true;
         } else if (args[i].rfind("--", 0) == 0) {
             std::fprintf(stderr, "vpkcli split: unknown option %s\n", args[i].c_str());
             return cli::kExitUsage;
@@ -44,7 +48,7 @@ int RunSplit(const std::vector<std::string>& args) {
         }
     }
     if (positional.size() != 2 || !haveSize) {
-        std::fprintf(stderr, "usage: vpkcli split FILE DESTFOLDER --size BYTES\n");
+        std::fprintf(stderr, "usage: vpkcli split FILE DESTFOLDER --size BYTES [--force]\n");
         return cli::kExitUsage;
     }
     const std::string source = cli::ArgumentPath(positional[0]);
@@ -79,10 +83,16 @@ int RunSplit(const std::vector<std::string>& args) {
         request.buttons = {"OK", "Cancel"};
         go = Dialogs::Current().Ask(request) == 1;
     };
+    backup.OnReplacePieces = [&](TBackupFile&, const std::string& existing, bool& replace) {
+        replace = force;
+        if (!force)
+            std::fprintf(stderr, "vpkcli split: %s is a piece of another file; --force replaces it\n",
+                         existing.c_str());
+    };
     backup.OnError = [&](TBackupFile& sender, std::int32_t, const std::string& message) {
         if (showProgress) std::fprintf(stderr, "\n");
-        std::fprintf(stderr, "vpkcli split: %s%s%s\n", message.c_str(), sender.ErrorDetail().empty() ? "" : ": ",
-                     sender.ErrorDetail().c_str());
+        std::fprintf(stderr, "vpkcli split: %s%s%s\n", message.c_str(),
+                     sender.ErrorDetail().empty() ? "" : ": ", sender.ErrorDetail().c_str());
     };
     const bool ok = backup.BackupFiles({source}, firstPiece);
     if (showProgress) std::fprintf(stderr, "\n");
@@ -97,7 +107,7 @@ int RunSplit(const std::vector<std::string>& args) {
     return cli::kExitOk;
 }
 
-const cli::VerbRegistration kSplit{"split", "FILE DESTFOLDER --size BYTES",
+const cli::VerbRegistration kSplit{"split", "FILE DESTFOLDER --size BYTES [--force]",
                                    "Cut a file into pieces of at most BYTES (FILE.001, .002, ...)", RunSplit};
 
 }  // namespace

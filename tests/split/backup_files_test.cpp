@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ TEST_F(BackupFilesTest, SelectionOrderDuplicatesAndTheContainerItself) {
     Write("data/.dot.txt", "dot");     // hidden files are taken
     Write("data/out.001", "old piece");
     TBackupFile backup;
+    dialogs_.QueueAnswer(1);  // yes, replace what stands under the piece name
     ASSERT_TRUE(backup.BackupFiles({"C:\\DATA\\*.txt /s", "c:\\data\\a.txt", "c:\\data\\*.*"},
                                    Virtual("data\\out.001")));
     const auto names = RecordNames(Read("data/out.001"));
@@ -75,6 +77,8 @@ TEST_F(BackupFilesTest, SelectionOrderDuplicatesAndTheContainerItself) {
     std::sort(own.begin(), own.end());
     EXPECT_EQ(own, (std::vector<std::string>{"c:\\data\\.dot.txt", "c:\\data\\a.txt", "c:\\data\\z.txt"}));
     EXPECT_EQ(backup.FileCount(), 5);
+    ASSERT_EQ(dialogs_.Asked().size(), 1u);
+    EXPECT_EQ(dialogs_.Asked()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
 }
 
 TEST_F(BackupFilesTest, MaxSizeZeroIsOneUnboundedPiece) {
@@ -122,6 +126,9 @@ TEST_F(BackupFilesTest, FileEndingWithAFullPieceHasNoPieceChange) {
 }
 
 TEST_F(BackupFilesTest, CancellingThePiecePromptKeepsThePiecesWithoutEndMark) {
+    // On a removable drive each piece takes its name before its disk is taken out.
+    installation_.AddDrive('A', "removable");
+    installation_.Apply();
     Write("data/big.bin", NoiseBytes(60000));
     TBackupFile backup;
     backup.CompressionLevel = TCompressionLevel::clNone;
@@ -129,15 +136,94 @@ TEST_F(BackupFilesTest, CancellingThePiecePromptKeepsThePiecesWithoutEndMark) {
     int errors = 0;
     backup.OnError = [&](TBackupFile&, std::int32_t, const std::string&) { ++errors; };
     backup.OnNeedDisk = [](TBackupFile&, std::uint16_t disk, bool& go) { go = disk < 3; };
-    EXPECT_FALSE(backup.BackupFiles({"C:\\data\\big.bin"}, Virtual("p.001")));
+    EXPECT_FALSE(backup.BackupFiles({"C:\\data\\big.bin"}, "A:\\p.001"));
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(backup.ErrorCode(), 0);
-    EXPECT_TRUE(Exists("p.001"));
-    const std::string second = Read("p.002");
+    EXPECT_TRUE(HostExists(installation_.DriveHost('A') + "/p.001"));
+    const std::string second = ReadHostFile(installation_.DriveHost('A') + "/p.002");
     EXPECT_EQ(second.substr(second.size() - 20),
               Int32(0) + NextDisk(3));  // closed by the record, nothing after
-    EXPECT_FALSE(Exists("p.003"));
+    EXPECT_FALSE(HostExists(installation_.DriveHost('A') + "/p.003"));
     EXPECT_FALSE(backup.IsBusy());
+}
+
+TEST_F(BackupFilesTest, AFailedCutOnAFixedDiskLeavesTheEarlierSet) {
+    Write("data/big.bin", NoiseBytes(60000));
+    TBackupFile first;
+    first.MaxSize = 16484 + 200;
+    first.OnNeedDisk = [](TBackupFile&, std::uint16_t, bool&) {};
+    ASSERT_TRUE(first.BackupFiles({"C:\\data\\big.bin"}, Virtual("p.001")));
+    const std::string piece1 = Read("p.001"), piece2 = Read("p.002");
+    Write("data/big.bin", NoiseBytes(60000, 9));
+    TBackupFile second;
+    second.MaxSize = 16484 + 200;
+    second.OnNeedDisk = [](TBackupFile&, std::uint16_t disk, bool& go) { go = disk < 3; };
+    EXPECT_FALSE(second.BackupFiles({"C:\\data\\big.bin"}, Virtual("p.001")));
+    EXPECT_EQ(Read("p.001"), piece1);
+    EXPECT_EQ(Read("p.002"), piece2);
+    std::string listing;
+    RunShell("ls -A " + Host(""), &listing);
+    EXPECT_EQ(listing.find("vpk"), std::string::npos) << listing;
+}
+
+TEST_F(BackupFilesTest, APieceNameThatIsASourceIsRefusedBeforeAnyWrite) {
+    // Resolved on the host file: the same name, another spelling, or a link to the source.
+    struct Row {
+        const char* what;
+        const char* source;  // the file to cut, under C:
+        const char* link;    // a symbolic link made to the source, or nullptr
+        const char* container;
+    } rows[] = {
+        {"the first piece", "r1/x.001", nullptr, "r1\\x.001"},
+        {"the second piece", "r2/x.002", nullptr, "r2\\x.001"},
+        {"another spelling", "r3/X.002", nullptr, "r3\\x.001"},
+        {"a link to the source", "r4/data.bin", "r4/x.003", "r4\\x.001"},
+    };
+    for (const auto& row : rows) {
+        const std::string contents = NoiseBytes(100000);
+        Write(row.source, contents);
+        if (row.link) ASSERT_EQ(::symlink(Host(row.source).c_str(), Host(row.link).c_str()), 0);
+        TBackupFile backup;
+        backup.MaxSize = 16484 + 200;
+        backup.OnNeedDisk = [](TBackupFile&, std::uint16_t, bool&) {};
+        EXPECT_FALSE(backup.BackupFiles({Virtual(row.source)}, Virtual(row.container))) << row.what;
+        EXPECT_EQ(backup.ErrorCode(), kBackupErrorSourceIsPiece) << row.what;
+        EXPECT_EQ(Read(row.source), contents) << row.what;
+    }
+    EXPECT_FALSE(Exists("r2/x.001"));
+    EXPECT_FALSE(Exists("r4/x.001"));
+}
+
+TEST_F(BackupFilesTest, PiecesOfAnotherFileAreReplacedOnlyWhenTheUserAgrees) {
+    Write("data/x.jar", NoiseBytes(40000, 1));
+    Write("data/x.zip", NoiseBytes(40000, 2));
+    auto cut = [&](const char* source, std::function<void(TBackupFile&, const std::string&, bool&)> answer) {
+        TBackupFile backup;
+        backup.MaxSize = 16484 + 200;
+        backup.OnNeedDisk = [](TBackupFile&, std::uint16_t, bool&) {};
+        backup.OnError = [](TBackupFile&, std::int32_t, const std::string&) {};
+        backup.OnReplacePieces = std::move(answer);
+        const bool ok = backup.BackupFiles({Virtual(std::string("data\\") + source)}, Virtual("cut\\x.001"));
+        return ok ? 0 : backup.ErrorCode();
+    };
+    int asked = 0;
+    const auto no = [&](TBackupFile&, const std::string&, bool& replace) {
+        ++asked;
+        replace = false;
+    };
+    ASSERT_EQ(cut("x.jar", no), 0);
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(cut("x.jar", no), 0);  // a new cut of the same file replaces its own pieces unasked
+    EXPECT_EQ(asked, 0);
+    const std::string jarPiece = Read("cut/x.001");
+    EXPECT_EQ(cut("x.zip", no), kBackupErrorOtherPieces);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Read("cut/x.001"), jarPiece);
+    EXPECT_EQ(cut("x.zip", [](TBackupFile&, const std::string&, bool& replace) { replace = true; }), 0);
+    TBackupFile reader;
+    reader.OnNeedDisk = [](TBackupFile&, std::uint16_t, bool&) {};
+    ASSERT_TRUE(reader.RestoreFiles(Virtual("cut\\x.001"), Virtual("back"))) << reader.ErrorDetail();
+    EXPECT_EQ(Read("back/x.zip"), NoiseBytes(40000, 2));
 }
 
 TEST_F(BackupFilesTest, BuiltInPromptAsksThroughTheDialogs) {
@@ -178,8 +264,8 @@ TEST_F(BackupFilesTest, StoppedFileKeepsItsArchiveBit) {
     EXPECT_FALSE(backup.BackupFiles({"C:\\data\\a.bin"}, Virtual("s.001")));
     EXPECT_NE(Fs().Attributes(Virtual("data\\a.bin")) & kAttrArchive, 0u);
     EXPECT_EQ(backup.FilesDone(), 0);
-    const std::string bytes = Read("s.001");
-    EXPECT_NE(bytes.substr(bytes.size() - 8), Int32(0) + Int32(0));  // no end mark
+    // A container without its end mark never takes the piece's name on a fixed disk.
+    EXPECT_FALSE(Exists("s.001"));
 }
 
 TEST_F(BackupFilesTest, ProgressFollowsTheBytesWithHalvesToEven) {
@@ -206,7 +292,10 @@ TEST_F(BackupFilesTest, ShrinkingSourceEndsTheFile) {
             ASSERT_EQ(truncate(Host("data/a.bin").c_str(), 20000), 0);
         }
     };
-    ASSERT_TRUE(backup.BackupFiles({"C:\\data\\a.bin"}, Virtual("p.001")));
+    // The cut fails, naming the file, but its container is whole.
+    EXPECT_FALSE(backup.BackupFiles({"C:\\data\\a.bin"}, Virtual("p.001")));
+    EXPECT_EQ(backup.ErrorCode(), kBackupErrorSourceShrank);
+    EXPECT_EQ(backup.FilesDone(), 0);
     EXPECT_EQ(backup.BytesProcessed(), 20000u);
     // Taken again by the next incremental run: what was stored is not the file as it was sized.
     EXPECT_NE(Fs().Attributes(Virtual("data\\a.bin")) & kAttrArchive, 0u);
@@ -217,15 +306,17 @@ TEST_F(BackupFilesTest, ShrinkingSourceEndsTheFile) {
 
 TEST_F(BackupFilesTest, RefusedLayoutsFailWithAClearError) {
     Write("data/big.bin", NoiseBytes(40000));
+    Write("t.001", "an earlier piece");
     struct Row {
         const char* what;
         std::int32_t maxSize;
         std::int32_t error;
-        const char* lastPiece;
     } rows[] = {
-        // No piece could ever take a chunk: one piece, then the error (not 999 empty pieces).
-        {"too small", 1000, kBackupErrorPieceTooSmall, "t.001"},
-        {"negative", -5, kBackupErrorPieceTooSmall, "t.001"},
+        // No piece could ever take a chunk: refused before a byte is written (not 999 empty pieces,
+        // and not a first piece written over an earlier set's).
+        {"too small", 1000, kBackupErrorPieceTooSmall},
+        {"negative", -5, kBackupErrorPieceTooSmall},
+        {"no room for the first record", 16484 + 20, kBackupErrorPieceTooSmall},
     };
     for (const auto& row : rows) {
         TBackupFile backup;
@@ -238,7 +329,7 @@ TEST_F(BackupFilesTest, RefusedLayoutsFailWithAClearError) {
         ASSERT_EQ(errors.size(), 1u) << row.what;
         EXPECT_EQ(errors[0].first, row.error) << row.what;
         EXPECT_EQ(errors[0].second, BackupErrorMessage(row.error)) << row.what;
-        EXPECT_TRUE(Exists(row.lastPiece)) << row.what;
+        EXPECT_EQ(Read("t.001"), "an earlier piece") << row.what;
         EXPECT_FALSE(Exists("t.002")) << row.what;
     }
 }

@@ -1,6 +1,10 @@
 // RestoreFiles: targets, overwrite rules, pieces, events, and containers that are damaged or hostile.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -141,7 +145,7 @@ TEST_F(RestoreFilesTest, FileSpanningThreePiecesIsAppendedAndDated) {
     EXPECT_EQ(reader.FilesDone(), 1);
 }
 
-TEST_F(RestoreFilesTest, CancelledPiecePromptKeepsWhatWasWritten) {
+TEST_F(RestoreFilesTest, CancelledPiecePromptLeavesNoPartialFile) {
     Write("data/big.bin", NoiseBytes(40000, 9), kStoredTime);
     TBackupFile writer;
     writer.CompressionLevel = TCompressionLevel::clNone;
@@ -154,8 +158,9 @@ TEST_F(RestoreFilesTest, CancelledPiecePromptKeepsWhatWasWritten) {
     EXPECT_FALSE(reader.RestoreFiles(Virtual("p\\big.001"), Virtual("out")));
     ASSERT_EQ(dialogs_.Asked().size(), 1u);  // the prompt; no error box
     EXPECT_EQ(dialogs_.Asked()[0].lines.at(0), "Please insert disk 2 and click OK to continue.");
-    EXPECT_EQ(Read("out/big.bin"), NoiseBytes(40000, 9).substr(0, 16384));
-    EXPECT_EQ(Fs().Stat(Virtual("out\\big.bin"))->dosDateTime, static_cast<std::uint32_t>(StoredDate()));
+    // What was read of the file is not put in its place: no partial file under its name.
+    EXPECT_FALSE(Exists("out/big.bin"));
+    EXPECT_EQ(reader.UnfinishedFile(), Virtual("out\\big.bin"));
     EXPECT_FALSE(reader.IsBusy());
 }
 
@@ -180,7 +185,7 @@ TEST_F(RestoreFilesTest, MissingPieceOnAFixedDiskFailsInsteadOfAskingForever) {
     }
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(reader.IsBusy());
-    EXPECT_EQ(Read("out/big.bin"), NoiseBytes(40000, 9).substr(0, 32768));
+    EXPECT_FALSE(Exists("out/big.bin"));
 }
 
 TEST_F(RestoreFilesTest, ContainersWrittenAtEveryLevelReadBackByteForByte) {
@@ -343,6 +348,134 @@ TEST_F(RestoreFilesTest, UnwritableTargetIsError1AndStops) {
     EXPECT_FALSE(backup.RestoreFiles(Virtual("u.001"), Virtual("out")));
     EXPECT_EQ(reported, std::vector<std::int32_t>{kBackupErrorReadFile});
     EXPECT_EQ(Read("out/a.txt/keep"), "a folder where the file should go");
+}
+
+}  // namespace
+}  // namespace vpk::test
+
+namespace vpk::test {
+namespace {
+
+// The files of a folder, for "nothing was left behind".
+std::vector<std::string> Listing(const std::string& hostFolder) {
+    std::vector<std::string> names;
+    std::string out;
+    RunShell("ls -A " + hostFolder, &out);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) names.push_back(line);
+    return names;
+}
+
+TEST_F(RestoreFilesTest, AFailedOrStoppedRestoreKeepsThePreviousFile) {
+    // Two pieces of one file; the good copy in the destination must survive every way a restore can
+    // end before the file's last byte.
+    const std::string first = RawChunk(std::string(3000, 'n'));
+    const std::string piece1 = Header("", 6000, 1) + Str("c:\\in\\big.zip") + Int32(StoredDate()) + Mark() +
+                               first + Int32(0) + Str("NEXT:DISK002");
+    const std::string piece2 = Mark() + RawChunk(std::string(3000, 'n')) + Int32(0) + Int32(0);
+    struct Row {
+        const char* what;
+        const char* piece2;  // nullptr: missing
+        bool stop;           // the user stops at the first progress report with data
+    } rows[] = {
+        {"the second piece is missing", nullptr, false},
+        {"the second piece is damaged", "EC2", false},
+        {"the user stops", nullptr, true},
+    };
+    int i = 0;
+    for (const auto& row : rows) {
+        const std::string set = "set" + std::to_string(i) + "/big.001";
+        const std::string out = "out" + std::to_string(i++);
+        WriteHostFile(Host(set), piece1);
+        if (row.piece2) WriteHostFile(Host(set.substr(0, set.size() - 3) + "002"), row.piece2);
+        Write(out + "/big.zip", "the good copy");
+        TBackupFile backup;
+        Quiet(backup);
+        if (row.stop) {
+            backup.OnProgress = [](TBackupFile& sender, const std::string&, TPercentage p, bool&) {
+                if (p > 0) sender.Stop();
+            };
+        }
+        bool ok = true;
+        try {
+            ok = backup.RestoreFiles(Virtual(set), Virtual(out));
+        } catch (const EBackupFile& e) {
+            ok = false;
+            EXPECT_NE(std::string(e.what()).find("big.zip was not restored"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(ok) << row.what;
+        EXPECT_EQ(Read(out + "/big.zip"), "the good copy") << row.what;
+        EXPECT_EQ(Listing(Host(out)), std::vector<std::string>{"big.zip"}) << row.what;
+        EXPECT_EQ(backup.UnfinishedFile(), Virtual(out + "\\big.zip")) << row.what;
+        EXPECT_FALSE(backup.IsBusy());
+    }
+}
+
+TEST_F(RestoreFilesTest, ACompleteFileReplacesTheTargetDated) {
+    Write("out/f.txt", "old contents, longer than the new");
+    WriteHostFile(Host("in.001"), OneFile("c:\\x\\f.txt", "new"));
+    TBackupFile backup;
+    ASSERT_TRUE(backup.RestoreFiles(Virtual("in.001"), Virtual("out")));
+    EXPECT_EQ(Read("out/f.txt"), "new");
+    EXPECT_EQ(Fs().Stat(Virtual("out\\f.txt"))->mtime / 2, kStoredTime / 2);
+    EXPECT_EQ(Listing(Host("out")), std::vector<std::string>{"f.txt"});
+    EXPECT_EQ(backup.UnfinishedFile(), "");
+}
+
+TEST_F(RestoreFilesTest, ATargetThatIsAPieceOfTheSetIsRefused) {
+    // Stored as "big.001" and restored beside its own pieces: the piece would be overwritten while read.
+    const std::string piece1 = Header("", 6, 2) + Str("c:\\in\\big.001") + Int32(StoredDate()) + Mark() +
+                               RawChunk("abc") + Int32(0) + Str("NEXT:DISK002");
+    const std::string piece2 = Mark() + RawChunk("def") + Int32(0) + Str("c:\\in\\other.txt") +
+                               Int32(StoredDate()) + Mark() + RawChunk("other") + Int32(0) + Int32(0);
+    WriteHostFile(Host("set/big.001"), piece1);
+    WriteHostFile(Host("set/big.002"), piece2);
+    TBackupFile backup;
+    Quiet(backup);
+    EXPECT_FALSE(backup.RestoreFiles(Virtual("set\\big.001"), Virtual("set")));
+    EXPECT_EQ(backup.ErrorCode(), kBackupErrorTargetIsPiece);
+    EXPECT_EQ(Read("set/big.001"), piece1);
+    EXPECT_EQ(Read("set/other.txt"), "other");  // the other files still come back
+}
+
+}  // namespace
+}  // namespace vpk::test
+
+namespace vpk::test {
+namespace {
+
+TEST_F(RestoreFilesTest, ARestoreKilledInTheMiddleLeavesThePreviousTargetIntact) {
+    const std::string data = NoiseBytes(400000);
+    std::string container = Header("", static_cast<std::int32_t>(data.size()), 1) + Str("c:\\in\\big.zip") +
+                            Int32(StoredDate()) + Mark();
+    for (std::size_t at = 0; at < data.size(); at += 16384) container += RawChunk(data.substr(at, 16384));
+    container += Int32(0) + Int32(0);
+    WriteHostFile(Host("in.001"), container);
+    Write("out/big.zip", "the good copy");
+    const std::string halfway = Host("halfway");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TBackupFile backup;
+        backup.OnProgress = [&](TBackupFile&, const std::string&, TPercentage p, bool&) {
+            if (p < 50) return;
+            WriteHostFile(halfway, "");
+            for (;;) ::pause();  // killed here, with half the file written
+        };
+        backup.RestoreFiles(Virtual("in.001"), Virtual("out"));
+        ::_exit(0);
+    }
+    for (int i = 0; i < 1000 && !HostExists(halfway); ++i) ::usleep(10000);
+    ASSERT_TRUE(HostExists(halfway));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(Read("out/big.zip"), "the good copy");
+    for (const auto& name : Listing(Host("out"))) {
+        // The partial copy can only be a temporary file of the restore, never the target.
+        if (name != "big.zip") EXPECT_EQ(name.substr(0, 3), "vpk") << name;
+    }
 }
 
 }  // namespace
