@@ -4,8 +4,8 @@
 
 #include "platform/file_mode.h"
 #include "platform/file_system.h"
-#include "platform/profile_edit.h"
 #include "platform/profile_file.h"
+#include "platform/profile_lock.h"
 
 namespace vpk {
 
@@ -99,31 +99,26 @@ void AdminSession::Apply(const AdminChange& change) {
         newStored = std::string(kNoAdminPasswordDigest);
     }
 
-    // The mode is narrowed before the content changes: the replacement keeps the file's mode, so the
-    // digest is never readable by others, not even for a moment.
+    // One lock around the mode and the content: the mode is narrowed first and the replacement keeps
+    // it, so the digest is never readable by others, not even for a moment, and no other writer can
+    // slip a wider file in between.
+    const ProfileLock lock(settingsFile_);
     const bool keepPrivate = HoldsPassword(newStored);
     const auto host = Fs().ToHost(settingsFile_);
     const bool existed = host && Fs().FileExists(settingsFile_);
     if (keepPrivate) RestrictToOwner(settingsFile_);
     try {
-        EditProfileFile(settingsFile_, [&](ProfileDocument& doc) {
-            std::string now;
-            doc.FindValue(kAdminSection, kAdminPasswordKey, now);
-            if (now != openedWith_) {
+        profile::Update(settingsFile_, [&](profile::Changes& changes) {
+            if (changes.ReadString(kAdminSection, kAdminPasswordKey) != openedWith_) {
                 throw AdminError("the administrator password was changed meanwhile; nothing was written");
             }
-            bool changed = false;
-            auto set = [&](std::string_view key, std::string_view value) {
-                std::string old;
-                if (doc.FindValue(kAdminSection, key, old) && old == value) return;
-                doc.SetValue(kAdminSection, key, value);
-                changed = true;
-            };
-            if (change.password != AdminChange::Password::Keep) set(kAdminPasswordKey, newStored);
-            for (std::size_t i = 0; i < kAdminSwitchCount; ++i) {
-                if (change.allowed[i]) set(kAdminSwitches.substr(i, 1), *change.allowed[i] ? "1" : "0");
+            if (change.password != AdminChange::Password::Keep) {
+                changes.WriteString(kAdminSection, kAdminPasswordKey, newStored);
             }
-            return changed;
+            for (std::size_t i = 0; i < kAdminSwitchCount; ++i) {
+                if (change.allowed[i])
+                    changes.WriteFlag(kAdminSection, kAdminSwitches.substr(i, 1), *change.allowed[i]);
+            }
         });
     } catch (...) {
         // The empty file made to receive the digest goes again, unless someone has written to it since.

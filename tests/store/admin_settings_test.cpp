@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/platform_error.h"
 #include "platform/profile_file.h"
@@ -129,6 +130,25 @@ TEST_F(AdminSettingsTest, APasswordChangedSinceTheSessionOpenedIsNotOverwritten)
     change.SetAllowed('o', false);
     EXPECT_THROW(first.Apply(change), AdminError);
     EXPECT_EQ(test::ReadHostFile(ini_), before);
+}
+
+TEST_F(AdminSettingsTest, ChangesAndAnotherWritersKeysBothSurvive) {
+    constexpr int kRounds = 60;
+    std::thread other([this] {
+        for (int i = 1; i <= kRounds; ++i) profile::WriteInteger(ini_, "general", "timeoutsec", i);
+    });
+    AdminSession session = Opened();
+    for (int i = 1; i <= kRounds; ++i) {
+        AdminChange change;
+        change.SetAllowed(kAdminSwitches[i % kAdminSwitchCount], i % 2 == 0);
+        session.Apply(change);
+    }
+    other.join();
+    EXPECT_EQ(profile::ReadInteger(ini_, "general", "timeoutsec", 0), kRounds);
+    const AdminSettings read = ReadAdminSettings(ini_);
+    for (int i = kRounds - static_cast<int>(kAdminSwitchCount) + 1; i <= kRounds; ++i) {
+        EXPECT_EQ(read.allowed[i % kAdminSwitchCount], i % 2 == 0) << kAdminSwitches[i % kAdminSwitchCount];
+    }
 }
 
 TEST_F(AdminSettingsTest, AnyWriteWhileADigestIsSetKeepsTheFilePrivate) {
