@@ -53,6 +53,7 @@ TAdminForm::TAdminForm(std::string settingsFile, QWidget* parent)
     Build();
     const AdminSettings settings = ReadAdminSettings(settingsFile_);
     for (std::size_t i = 0; i < kAdminSwitchCount; ++i) switches_[i]->setChecked(!settings.allowed[i]);
+    cbClear_->setEnabled(settings.password != AdminPassword::None);  // nothing to remove otherwise
     // Without a password the window opens unlocked; with one, only the right password unlocks it.
     ShowLocked(session_.PasswordSet() || !session_.Open({}));
 }

@@ -1,7 +1,9 @@
 // The administration tool's window: the password gate, what OK writes, and the window in every
 // language (screenshots in build/screenshots/vpk_admin-*.png).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -26,6 +28,43 @@ W* Control(QWidget& window, const char* name) {
     auto* control = window.findChild<W*>(name);
     EXPECT_NE(control, nullptr) << name;
     return control;
+}
+
+// What a person would see as broken: named controls overlapping a sibling or sticking out of their
+// parent, and texts that do not fit their control.
+std::vector<std::string> LayoutFaults(QWidget& window) {
+    std::vector<std::string> faults;
+    const auto visibleNamed = [](QWidget* parent) {
+        std::vector<QWidget*> children;
+        for (auto* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!child->objectName().isEmpty() && child->isVisible()) children.push_back(child);
+        }
+        return children;
+    };
+    std::vector<QWidget*> parents{&window};
+    for (auto* widget : window.findChildren<QWidget*>()) parents.push_back(widget);
+    for (QWidget* parent : parents) {
+        const auto children = visibleNamed(parent);
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const QString name = children[i]->objectName();
+            if (!parent->rect().contains(children[i]->geometry()))
+                faults.push_back((name + " outside").toStdString());
+            for (std::size_t j = i + 1; j < children.size(); ++j) {
+                if (children[i]->geometry().intersects(children[j]->geometry()))
+                    faults.push_back((name + " overlaps " + children[j]->objectName()).toStdString());
+            }
+            int needed = 0;
+            if (auto* label = qobject_cast<QLabel*>(children[i]); label && !label->wordWrap()) {
+                needed = label->fontMetrics().horizontalAdvance(label->text());
+            } else if (qobject_cast<QCheckBox*>(children[i]) || qobject_cast<QPushButton*>(children[i])) {
+                needed = children[i]->sizeHint().width();
+            } else if (auto* label = qobject_cast<QLabel*>(children[i])) {
+                needed = label->heightForWidth(label->width()) > label->height() ? label->width() + 1 : 0;
+            }
+            if (needed > children[i]->width()) faults.push_back(("cut off: " + name).toStdString());
+        }
+    }
+    return faults;
 }
 
 class AdminWindowTest : public ::testing::Test {
@@ -135,6 +174,27 @@ TEST_F(AdminWindowTest, FrenchTextsAndTheConvenienceLockLine) {
     EXPECT_EQ(Control<QCheckBox>(*form, "CbF")->text(), "Formater des disques");
     EXPECT_EQ(Control<QPushButton>(*form, "BttnCancel")->text(), "Annuler");
     EXPECT_TRUE(Control<QLabel>(*form, "LbConvenience")->text().startsWith("C'est un verrou de commodité"));
+}
+
+TEST_F(AdminWindowTest, EveryLanguageFitsWithScreenshots) {
+    for (const char* language : {"English", "French", "Deutsch", "espanol", "Italian", "custom"}) {
+        SCOPED_TRACE(language);
+        for (const bool locked : {true, false}) {
+            SetAdmin("passw", locked ? kDigestOfAbc : std::string_view());
+            auto form = Open(language);
+            if (locked) {
+                // A wrong try, so the refusal line shows too.
+                Type(*form, "MaskEditCurrent", "x");
+                form->BttnUnlockClick();
+            }
+            QApplication::processEvents();
+            const auto faults = LayoutFaults(*form);
+            EXPECT_TRUE(faults.empty()) << faults.front();
+            const QString tag = QString::fromStdString(language).left(2).toLower();
+            form->grab().save(test::ScreenshotDir() + "/vpk_admin-" + (locked ? "locked-" : "") +
+                              (std::string(language) == "custom" ? QString("custom") : tag) + ".png");
+        }
+    }
 }
 
 }  // namespace
