@@ -16,3 +16,16 @@ function(vpk_add_test)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
+
+# vpk_add_windows(<subsystem> [LIBS ...])
+# The windows of a subsystem, called from its qt/ folder: every .cpp there becomes vpk_<subsystem>_qt,
+# built over the subsystem's core, the shared window helpers and Qt 6 Widgets, and gathered into
+# vpk_windows. LIBS names other window libraries it opens (another subsystem's dialog).
+function(vpk_add_windows sub)
+  cmake_parse_arguments(W "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(vpk_${sub}_qt STATIC ${sources})
+  set_target_properties(vpk_${sub}_qt PROPERTIES AUTOMOC ON)
+  target_link_libraries(vpk_${sub}_qt PUBLIC vpk_${sub} vpk_ui Qt6::Widgets ${W_LIBS})
+  target_link_libraries(vpk_windows INTERFACE vpk_${sub}_qt)
+endfunction()

@@ -208,10 +208,15 @@ void Runner::AskPassword() {
     Dialogs& dialogs = Dialogs::Current();
     if (dialogs.Ask({Button("sConfirm"), "?", {"", Text("000210")}, {Button("sYes"), Button("sNo")}}) != 1)
         return;
-    std::string first, second;
-    const bool given = dialogs.AskText(Text("000190"), Text("000191"), true, first) &&
-                       dialogs.AskText(Text("000190"), Text("000192"), true, second) && first == second &&
-                       !first.empty();
+    // Typed twice in one request: entries that differ are asked again there, never taken as a cancel.
+    std::string typed;
+    const bool given = dialogs.AskNewPassword({Text("000190"),
+                                               Text("000191"),
+                                               Text("000192"),
+                                               Text("000200"),
+                                               {Button("sOk"), Button("sCancel")}},
+                                              typed) &&
+                       !typed.empty();
     if (!given) {
         dialogs.Ask({Button("sInformation"), "!", {Text("000205"), Text("000206")}, {Button("sOk")}});
         Log(Text("020009"));
@@ -219,7 +224,7 @@ void Runner::AskPassword() {
         return;
     }
     encrypt_ = true;
-    password_ = first.substr(0, 255);
+    password_ = typed.substr(0, 255);
     Log(Text("020008"));
 }
 

@@ -1,10 +1,13 @@
 #include "ui/blinking_label.h"
 
+#include "ui/controls.h"
+
 #include <QPalette>
 
 namespace vpk::ui {
 
 BlinkingLabel::BlinkingLabel(QWidget* parent, int intervalMs) : QLabel(parent) {
+    MakePlainText(this);
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, &BlinkingLabel::Toggle);
 }

@@ -1,10 +1,14 @@
 #include "ui/elided_label.h"
 
+#include "ui/controls.h"
+
 #include <QFontMetrics>
 
 namespace vpk::ui {
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {}
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    MakePlainText(this);
+}
 
 void ElidedLabel::SetFullText(const QString& text) {
     full_ = text;

@@ -10,10 +10,6 @@ namespace vpk::ui {
 class QtDialogs;
 class QtEventPump;
 
-// True when a window can be shown: a display server is named in the environment (or Qt is told which
-// platform to use). Without one the programs run in console mode and never load Qt's platform plugin.
-bool DisplayAvailable();
-
 class GuiSession {
   public:
     GuiSession(int& argc, char** argv);

@@ -1,5 +1,7 @@
 #include "ui/history_combo.h"
 
+#include "ui/qt_text.h"
+
 #include <QLineEdit>
 
 namespace vpk::ui {
@@ -14,18 +16,18 @@ HistoryCombo::HistoryCombo(QWidget* parent) : QComboBox(parent) {
 void HistoryCombo::SetHistory(const HistoryList& history) {
     const QSignalBlocker quiet(this);
     clear();
-    for (const auto& entry : history.Entries()) addItem(QString::fromStdString(entry));
-    setEditText(QString::fromStdString(history.Text()));
-    SetCaret(static_cast<int>(QString::fromStdString(history.Text().substr(0, history.Caret())).size()));
+    for (const auto& entry : history.Entries()) addItem(ToQt(entry));
+    setEditText(ToQt(history.Text()));
+    SetCaret(static_cast<int>(ToQt(history.Text().substr(0, history.Caret())).size()));
 }
 
 HistoryList HistoryCombo::History() const {
     HistoryList history;
     std::vector<std::string> entries;
-    for (int i = 0; i < count(); ++i) entries.push_back(itemText(i).toStdString());
+    for (int i = 0; i < count(); ++i) entries.push_back(FromQt(itemText(i)));
     history.SetEntries(std::move(entries));
-    history.SetText(currentText().toStdString());
-    history.SetCaret(currentText().left(Caret()).toStdString().size());
+    history.SetText(FromQt(currentText()));
+    history.SetCaret(FromQt(currentText().left(Caret())).size());
     return history;
 }
 

@@ -1,13 +1,17 @@
 #include "ui/message_dialog.h"
 
+#include "ui/qt_text.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "platform/program_paths.h"
+#include "ui/controls.h"
 
 namespace vpk::ui {
 
@@ -22,12 +26,15 @@ constexpr int kLowerHeight = 41;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 8;
+constexpr int kRightMargin = TDlg2Btn::kWidth - kLineX - kLineWidth;
+// Beyond this width a line wraps instead of widening the dialog further.
+constexpr int kMaxLineWidth = 560;
+constexpr int kButtonPadding = 16;
+constexpr int kWizardLine1Height = 25;
 
 QLabel* IconPicture(QWidget* parent, const char* objectName, const char* file) {
-    auto* picture = new QLabel(parent);
-    picture->setObjectName(objectName);
-    picture->setGeometry(0, 0, 32, 32);
-    picture->setPixmap(QPixmap(QString::fromStdString(ProgramFolderHost()) + "/" + file));
+    auto* picture = Make<QLabel>(parent, objectName, {0, 0, 32, 32});
+    picture->setPixmap(QPixmap(ToQt(ProgramFolderHost()) + "/" + file));
     picture->hide();
     return picture;
 }
@@ -60,6 +67,7 @@ TDlg2Btn::TDlg2Btn(QWidget* parent) : QDialog(parent) {
         label->setGeometry(kLineX, kLineY[i], kLineWidth, kLineHeight);
         label->setFont(lineFont);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        MakePlainText(label);
         labels_[i] = label;
     }
 
@@ -89,15 +97,25 @@ void TDlg2Btn::Setup(const Dlg2BtnTexts& texts) {
     rowCount_ = ok && count >= 1 && count <= 4 ? count : 1;
     for (int i = 0; i < 4; ++i) rows_[i]->setVisible(i + 1 == rowCount_);
 
+    const bool wizard = texts.twoCentredLines;
     labels_[0]->setVisible(true);
-    for (int i = 1; i < 6; ++i) labels_[i]->setVisible(!texts.lines[i].isEmpty());
+    for (int i = 1; i < 6; ++i) labels_[i]->setVisible(!texts.lines[i].isEmpty() && (!wizard || i == 1));
 
+    std::array<int, 6> lineY = kLineY;
+    std::array<int, 6> lineHeights = {kLineHeight, kLineHeight, kLineHeight,
+                                      kLineHeight, kLineHeight, kLineHeight};
     const bool noLowerLines = texts.lines[2].isEmpty() && texts.lines[3].isEmpty() &&
                               texts.lines[4].isEmpty() && texts.lines[5].isEmpty();
     int upperHeight = kUpperHeight;
     int iconY = 10;
     int height = kFullHeight;
-    if (noLowerLines) {
+    if (wizard) {
+        lineY[0] = 8;
+        lineHeights[0] = kWizardLine1Height;
+        lineY[1] = 36;
+        upperHeight = kWizardHeight - kLowerHeight;
+        height = kWizardHeight;
+    } else if (noLowerLines) {
         upperHeight = 40;
         iconY = 8;
         height = kTwoLineHeight;
@@ -106,17 +124,59 @@ void TDlg2Btn::Setup(const Dlg2BtnTexts& texts) {
         iconY = 20;
         height = kFourLineHeight;
     }
-    upper_->setGeometry(0, 0, kWidth, upperHeight);
-    iconPanel_->move(8, iconY);
-    lower_->setGeometry(0, height - kLowerHeight, kWidth, kLowerHeight);
-    setFixedSize(kWidth, height);
-
     setWindowTitle(texts.caption);
     for (int i = 0; i < 6; ++i) labels_[i]->setText(texts.lines[i]);
     // Caption n goes to button n of every row that has one.
     for (int row = 0; row < 4; ++row) {
         for (int b = 0; b <= row; ++b) rowButtons_[row][b]->setText(texts.buttons[b]);
     }
+
+    // The designed size holds the usual texts; a longer line widens the dialog, up to a limit past
+    // which it wraps and pushes the lines below it down; a longer caption widens the buttons.
+    // The wizard's first line wraps by design; it never widens the dialog.
+    int lineWidth = kLineWidth;
+    for (int i = wizard ? 1 : 0; i < 6; ++i)
+        if (!labels_[i]->isHidden())
+            lineWidth =
+                std::max(lineWidth, labels_[i]->fontMetrics().horizontalAdvance(labels_[i]->text()) + 2);
+    lineWidth = std::min(lineWidth, kMaxLineWidth);
+    int buttonWidth = kButtonWidth;
+    for (QPushButton* button : rowButtons_[rowCount_ - 1]) {
+        if (!button) continue;
+        const QString caption = QString(button->text()).remove('&');
+        buttonWidth =
+            std::max(buttonWidth, button->fontMetrics().horizontalAdvance(caption) + kButtonPadding);
+    }
+    const int rowWidth = rowCount_ * buttonWidth + (rowCount_ - 1) * kButtonGap;
+    const int width = std::max(kLineX + lineWidth + kRightMargin, rowWidth + 2 * kButtonGap);
+
+    int extra = 0;
+    for (int i = 0; i < 6; ++i) {
+        QLabel* label = labels_[i];
+        const bool wraps =
+            (wizard && i == 0) || label->fontMetrics().horizontalAdvance(label->text()) + 2 > lineWidth;
+        label->setWordWrap(wraps);
+        label->setAlignment(wizard ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        const int lineHeight =
+            wraps ? std::max(lineHeights[i], label->heightForWidth(lineWidth)) : lineHeights[i];
+        label->setGeometry(kLineX, lineY[i] + extra, lineWidth, lineHeight);
+        if (!label->isHidden()) extra += lineHeight - lineHeights[i];
+    }
+    upperHeight += extra;
+    height += extra;
+
+    upper_->setGeometry(0, 0, width, upperHeight);
+    iconPanel_->move(8, iconY);
+    lower_->setGeometry(0, height - kLowerHeight, width, kLowerHeight);
+    for (int count = 1; count <= 4; ++count) {
+        const int w = count * buttonWidth + (count - 1) * kButtonGap;
+        rows_[count - 1]->setGeometry((width - w) / 2, (kLowerHeight - kButtonHeight) / 2, w, kButtonHeight);
+        for (int b = 0; b < count; ++b)
+            rowButtons_[count - 1][b]->setGeometry(b * (buttonWidth + kButtonGap), 0, buttonWidth,
+                                                   kButtonHeight);
+    }
+    setFixedSize(width, height);
+
     imgAsk_->setVisible(texts.icon == "?");
     imgWar_->setVisible(texts.icon == "!");
     imgNoWay_->setVisible(texts.icon == "#");
@@ -125,7 +185,7 @@ void TDlg2Btn::Setup(const Dlg2BtnTexts& texts) {
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kWidth / 2, height / 2));
+        move(area.center() - QPoint(width / 2, height / 2));
     }
 }
 

@@ -6,6 +6,11 @@
 // y 8/22/37/51/66/80 and the icon panel at (8, 10); a lower panel 41 high with the button rows P1–P4 of
 // 75×25 buttons. The height adapts to the lines used: 115 when lines 3–6 are empty, 135 when line 4 is
 // the last one set, 144 otherwise. Always on top, centred on the screen.
+// The query wizard's form has two centred lines instead: Label1 (25 high, wrapping) at y 8 and Label2 at
+// y 36, an upper panel 56 high, 97 in all.
+// Texts longer than the design (another language, a long path) never get cut: a longer line widens the
+// dialog up to 560-pixel lines, past that it wraps and the lines below it move down; a longer button
+// caption widens the buttons of the row.
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -22,6 +27,8 @@ struct Dlg2BtnTexts {
     std::array<QString, 6> lines;
     std::array<QString, 4> buttons;
     QString count;  // "1".."4"; anything else means 1
+    // The query wizard's form: lines 1 and 2 only, centred, line 1 wrapping in 25 pixels.
+    bool twoCentredLines = false;
 };
 
 class TDlg2Btn : public QDialog {
@@ -38,6 +45,7 @@ class TDlg2Btn : public QDialog {
     static constexpr int kFullHeight = 144;
     static constexpr int kFourLineHeight = 135;
     static constexpr int kTwoLineHeight = 115;
+    static constexpr int kWizardHeight = 97;
 
   private:
     void Press(int number);

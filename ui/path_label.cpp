@@ -1,5 +1,7 @@
 #include "ui/path_label.h"
 
+#include "ui/controls.h"
+
 #include <QFontMetrics>
 #include <QStringList>
 
@@ -27,7 +29,9 @@ QString ShortenPath(const QString& path, const std::function<bool(const QString&
     return cut + "...";
 }
 
-PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {}
+PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {
+    MakePlainText(this);
+}
 
 void PathLabel::SetPath(const QString& path) {
     path_ = path;

@@ -1,5 +1,7 @@
 #include "ui/qt_component_tree.h"
 
+#include "ui/qt_text.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -9,28 +11,90 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QWidget>
+#include <QWizard>
+
+#include <array>
 
 #include "ui/hint_text.h"
+#include "ui/path_label.h"
 
 namespace vpk::ui {
 
 namespace {
 
-enum class Prop { None, Caption, Hint, Items, Text, Left, Top, Width, Height };
+enum class Prop {
+    None,
+    Caption,
+    Hint,
+    Items,
+    Text,
+    FileName,
+    BackCaption,
+    NextCaption,
+    AbortCaption,
+    ReadyCaption,
+    HelpCaption,
+    Left,
+    Top,
+    Width,
+    Height
+};
+
+struct PropName {
+    const char* name;
+    Prop prop;
+};
+constexpr std::array<PropName, 14> kProps = {{{"caption", Prop::Caption},
+                                              {"hint", Prop::Hint},
+                                              {"items", Prop::Items},
+                                              {"text", Prop::Text},
+                                              {"filename", Prop::FileName},
+                                              {"backcaption", Prop::BackCaption},
+                                              {"nextcaption", Prop::NextCaption},
+                                              {"abortcaption", Prop::AbortCaption},
+                                              {"readycaption", Prop::ReadyCaption},
+                                              {"helpcaption", Prop::HelpCaption},
+                                              {"left", Prop::Left},
+                                              {"top", Prop::Top},
+                                              {"width", Prop::Width},
+                                              {"height", Prop::Height}}};
 
 Prop PropOf(std::string_view name) {
-    const QString n = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed().toLower();
-    if (n == "caption") return Prop::Caption;
-    if (n == "hint") return Prop::Hint;
-    if (n == "items") return Prop::Items;
-    if (n == "text") return Prop::Text;
-    if (n == "left") return Prop::Left;
-    if (n == "top") return Prop::Top;
-    if (n == "width") return Prop::Width;
-    if (n == "height") return Prop::Height;
+    const QString n = ToQt(name).trimmed().toLower();
+    for (const PropName& p : kProps)
+        if (n == QLatin1String(p.name)) return p.prop;
     return Prop::None;
+}
+
+QWizard::WizardButton WizardButtonOf(Prop p) {
+    switch (p) {
+        case Prop::BackCaption:
+            return QWizard::BackButton;
+        case Prop::NextCaption:
+            return QWizard::NextButton;
+        case Prop::AbortCaption:
+            return QWizard::CancelButton;
+        case Prop::ReadyCaption:
+            return QWizard::FinishButton;
+        default:
+            return QWizard::HelpButton;
+    }
+}
+
+// A writable QString property the object's class declares under this name, any case; -1 when none.
+int DeclaredStringProperty(const QObject* o, std::string_view name) {
+    const QString wanted = ToQt(name).trimmed();
+    const QMetaObject* meta = o->metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty p = meta->property(i);
+        if (p.isWritable() && p.metaType().id() == QMetaType::QString &&
+            wanted.compare(QLatin1String(p.name()), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 // A window is a form of its own, also when parented to another window (a dialog of the main window);
@@ -52,6 +116,26 @@ bool HasItems(const QObject* o) {
 }
 bool HasText(const QObject* o) {
     return qobject_cast<const QLineEdit*>(o) || qobject_cast<const QPlainTextEdit*>(o);
+}
+bool HasFileName(const QObject* o) {
+    return qobject_cast<const QLabel*>(o) || qobject_cast<const QLineEdit*>(o);
+}
+
+QString FileNameOf(const QObject* o) {
+    if (auto* p = qobject_cast<const PathLabel*>(o)) return p->Path();
+    if (auto* l = qobject_cast<const QLabel*>(o)) return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(o)) return e->text();
+    return {};
+}
+
+void SetFileName(QObject* o, const QString& name) {
+    if (auto* p = qobject_cast<PathLabel*>(o)) {
+        p->SetPath(name);
+    } else if (auto* l = qobject_cast<QLabel*>(o)) {
+        l->setText(name);
+    } else if (auto* e = qobject_cast<QLineEdit*>(o)) {
+        e->setText(name);
+    }
 }
 
 QString CaptionOf(const QObject* o) {
@@ -99,7 +183,7 @@ QString TextOf(const QObject* o) {
 }  // namespace
 
 std::string QtComponent::Name() const {
-    return object_ ? object_->objectName().toStdString() : std::string();
+    return object_ ? FromQt(object_->objectName()) : std::string();
 }
 
 std::vector<TranslatableComponent*> QtComponent::Components() const {
@@ -127,6 +211,16 @@ PropertyKind QtComponent::KindOf(std::string_view property) const {
             return HasItems(object_) ? PropertyKind::StringList : PropertyKind::None;
         case Prop::Text:
             return HasText(object_) ? PropertyKind::String : PropertyKind::None;
+        case Prop::FileName:
+            return HasFileName(object_) ? PropertyKind::String : PropertyKind::None;
+        case Prop::BackCaption:
+        case Prop::NextCaption:
+        case Prop::AbortCaption:
+        case Prop::ReadyCaption:
+        case Prop::HelpCaption:
+            return qobject_cast<QWizard*>(object_.data()) || DeclaredStringProperty(object_, property) >= 0
+                       ? PropertyKind::String
+                       : PropertyKind::None;
         case Prop::Left:
         case Prop::Top:
         case Prop::Width:
@@ -143,13 +237,26 @@ std::string QtComponent::Text(std::string_view property) const {
     auto* widget = qobject_cast<QWidget*>(object_.data());
     switch (PropOf(property)) {
         case Prop::Caption:
-            return CaptionOf(object_).toStdString();
+            return FromQt(CaptionOf(object_));
         case Prop::Hint:
-            return HintOf(object_).toStdString();
+            return FromQt(HintOf(object_));
         case Prop::Items:
-            return ItemsOf(object_).join('\n').toStdString();
+            return FromQt(ItemsOf(object_).join('\n'));
         case Prop::Text:
-            return TextOf(object_).toStdString();
+            return FromQt(TextOf(object_));
+        case Prop::FileName:
+            return FromQt(FileNameOf(object_));
+        case Prop::BackCaption:
+        case Prop::NextCaption:
+        case Prop::AbortCaption:
+        case Prop::ReadyCaption:
+        case Prop::HelpCaption:
+            if (auto* wizard = qobject_cast<QWizard*>(object_.data()))
+                return FromQt(wizard->buttonText(WizardButtonOf(PropOf(property))));
+            return FromQt(object_->metaObject()
+                              ->property(DeclaredStringProperty(object_, property))
+                              .read(object_)
+                              .toString());
         case Prop::Left:
             return std::to_string(widget->x());
         case Prop::Top:
@@ -166,7 +273,7 @@ std::string QtComponent::Text(std::string_view property) const {
 
 void QtComponent::SetString(std::string_view property, const std::string& value) {
     if (KindOf(property) != PropertyKind::String) return;
-    const QString text = QString::fromStdString(value);
+    const QString text = ToQt(value);
     switch (PropOf(property)) {
         case Prop::Caption:
             SetCaption(object_, text);
@@ -177,6 +284,22 @@ void QtComponent::SetString(std::string_view property, const std::string& value)
         case Prop::Text:
             if (auto* e = qobject_cast<QLineEdit*>(object_.data())) e->setText(text);
             if (auto* p = qobject_cast<QPlainTextEdit*>(object_.data())) p->setPlainText(text);
+            break;
+        case Prop::FileName:
+            SetFileName(object_, text);
+            break;
+        case Prop::BackCaption:
+        case Prop::NextCaption:
+        case Prop::AbortCaption:
+        case Prop::ReadyCaption:
+        case Prop::HelpCaption:
+            if (auto* wizard = qobject_cast<QWizard*>(object_.data())) {
+                wizard->setButtonText(WizardButtonOf(PropOf(property)), text);
+            } else {
+                object_->metaObject()
+                    ->property(DeclaredStringProperty(object_, property))
+                    .write(object_, text);
+            }
             break;
         default:
             break;
@@ -207,7 +330,7 @@ void QtComponent::SetInteger(std::string_view property, std::int32_t value) {
 void QtComponent::SetStrings(std::string_view property, const std::vector<std::string>& items) {
     if (KindOf(property) != PropertyKind::StringList) return;
     QStringList list;
-    for (const auto& item : items) list << QString::fromStdString(item);
+    for (const auto& item : items) list << ToQt(item);
     if (auto* c = qobject_cast<QComboBox*>(object_.data())) {
         // An editable box keeps what the user typed.
         const QString typed = c->currentText();

@@ -8,7 +8,12 @@
 //  "caption" → the text of a label, button or action, the title of a group box or menu, the title of a
 //              window; "hint" → tooltip (the raw "short|long" text is kept, see hint_text.h);
 //  "items"   → the items of a combo box or list; "text" → the text of an edit field;
+//  "filename" → the file name a path label, label or edit field shows;
+//  "backcaption", "nextcaption", "abortcaption", "readycaption", "helpcaption" → the captions of a
+//              wizard's navigation buttons: a QWizard's own buttons, or, on a page-flipping control of
+//              our own, the QString Q_PROPERTY of that name (matched without regard to case);
 //  "left", "top", "width", "height" → the widget's geometry (integers).
+// Every property kind the shipped language files name is one of these (a test holds the files to it).
 #include <QPointer>
 #include <memory>
 #include <unordered_map>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/path_routines.h"
+#include "platform/display.h"
 #include "platform/program_paths.h"
 #include "platform/terminal.h"
 #include "programs/vpk_admin/admin_console.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         }
     }
 #ifdef VPK_WITH_WINDOWS
-    if (args.empty() && vpk::ui::DisplayAvailable()) {
+    if (args.empty() && vpk::DisplayAvailable()) {
         vpk::ui::GuiSession session(argc, argv);
         return vpk::RunAdminWindow(settingsFile);
     }

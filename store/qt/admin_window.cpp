@@ -15,7 +15,9 @@
 #include "lang/language_keys.h"
 #include "model/path_routines.h"
 #include "platform/platform_error.h"
+#include "ui/controls.h"
 #include "ui/qt_component_tree.h"
+#include "ui/qt_text.h"
 
 namespace vpk {
 
@@ -25,24 +27,11 @@ constexpr const char* kSwitchNames[kAdminSwitchCount] = {"CbE", "CbF", "CbC", "C
                                                          "CbZ", "CbR", "CbL", "CbO", "CbS"};
 static_assert(std::size(kSwitchNames) == kAdminSwitches.size());
 
+// Controls placed by the layouts, so every language gets the room its texts need.
 QLabel* Label(QWidget* parent, const char* name, const QString& text, bool wrap = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);  // language texts may hold "<" or "&"
+    auto* label = ui::MakeLabel(parent, name, {}, text);
     label->setWordWrap(wrap);
     return label;
-}
-
-QLineEdit* SecretEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet("lineedit-password-character: 42");  // one "*" per character
-    return edit;
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -64,14 +53,12 @@ void TAdminForm::Build() {
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    gbCurrent_ = new QGroupBox("Current password", this);
-    gbCurrent_->setObjectName("GbCurrent");
+    gbCurrent_ = ui::MakeGroupBox(this, "GbCurrent", {}, "Current password");
     auto* current = new QGridLayout(gbCurrent_);
     lbCurrent_ =
         Label(gbCurrent_, "LbCurrent", "An administrator password is set. Type it to make changes.", true);
-    maskEditCurrent_ = SecretEdit(gbCurrent_, "MaskEditCurrent");
-    bttnUnlock_ = new QPushButton("&Unlock", gbCurrent_);
-    bttnUnlock_->setObjectName("BttnUnlock");
+    maskEditCurrent_ = ui::MakeEdit(gbCurrent_, "MaskEditCurrent", {}, true);
+    bttnUnlock_ = ui::MakeButton(gbCurrent_, "BttnUnlock", {}, "&Unlock");
     lbWrong_ = Label(gbCurrent_, "LbWrong", "Wrong password: nothing is unlocked.", true);
     current->addWidget(lbCurrent_, 0, 0, 1, 2);
     current->addWidget(maskEditCurrent_, 1, 0);
@@ -79,34 +66,30 @@ void TAdminForm::Build() {
     current->addWidget(lbWrong_, 2, 0, 1, 2);
     layout->addWidget(gbCurrent_);
 
-    gbPassword_ = new QGroupBox("Administrator password", this);
-    gbPassword_->setObjectName("GbPassword");
+    gbPassword_ = ui::MakeGroupBox(this, "GbPassword", {}, "Administrator password");
     auto* password = new QGridLayout(gbPassword_);
-    maskEdit1_ = SecretEdit(gbPassword_, "MaskEdit1");
-    maskEdit2_ = SecretEdit(gbPassword_, "MaskEdit2");
+    maskEdit1_ = ui::MakeEdit(gbPassword_, "MaskEdit1", {}, true);
+    maskEdit2_ = ui::MakeEdit(gbPassword_, "MaskEdit2", {}, true);
     password->addWidget(Label(gbPassword_, "LbPass1", "New password:"), 0, 0);
     password->addWidget(maskEdit1_, 0, 1);
     password->addWidget(Label(gbPassword_, "LbPass2", "Type it again:"), 1, 0);
     password->addWidget(maskEdit2_, 1, 1);
     password->addWidget(Label(gbPassword_, "LbKeep", "Leave both empty to keep the password as it is.", true),
                         2, 0, 1, 2);
-    cbClear_ = new QCheckBox("&No password: remove it", gbPassword_);
-    cbClear_->setObjectName("CbClear");
+    cbClear_ = ui::MakeCheckBox(gbPassword_, "CbClear", {}, "&No password: remove it");
     password->addWidget(cbClear_, 3, 0, 1, 2);
     lbMismatch_ = Label(gbPassword_, "LbMismatch", "The two entries differ: type the password again.", true);
     password->addWidget(lbMismatch_, 4, 0, 1, 2);
     password->setColumnStretch(1, 1);
     layout->addWidget(gbPassword_);
 
-    gbSwitches_ = new QGroupBox("Lock these commands", this);
-    gbSwitches_->setObjectName("GbSwitches");
+    gbSwitches_ = ui::MakeGroupBox(this, "GbSwitches", {}, "Lock these commands");
     auto* switches = new QVBoxLayout(gbSwitches_);
     for (std::size_t i = 0; i < kAdminSwitchCount; ++i) {
         // The core's English line until the language file gives the words.
         std::string text(AdminSwitchList()[i].locks);
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-        switches_[i] = new QCheckBox(FromUtf8(text), gbSwitches_);
-        switches_[i]->setObjectName(kSwitchNames[i]);
+        switches_[i] = ui::MakeCheckBox(gbSwitches_, kSwitchNames[i], {}, ui::ToQt(text));
         switches->addWidget(switches_[i]);
     }
     layout->addWidget(gbSwitches_);
@@ -121,10 +104,8 @@ void TAdminForm::Build() {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    bttnOk_ = new QPushButton("OK", this);
-    bttnOk_->setObjectName("BttnOk");
-    bttnCancel_ = new QPushButton("Cancel", this);
-    bttnCancel_->setObjectName("BttnCancel");
+    bttnOk_ = ui::MakeButton(this, "BttnOk", {}, "OK");
+    bttnCancel_ = ui::MakeButton(this, "BttnCancel", {}, "Cancel");
     buttons->addWidget(bttnOk_);
     buttons->addWidget(bttnCancel_);
     layout->addLayout(buttons);
@@ -152,8 +133,8 @@ void TAdminForm::Translate(TLanguage& language) {
     language.Properties() = language_keys::PropertyList(language_keys::AdminTranslations());
     language.Translate();
     language.SetApplication(nullptr);
-    bttnOk_->setText(FromUtf8(language.ButtonText("sOk")));
-    bttnCancel_->setText(FromUtf8(language.ButtonText("sCancel")));
+    bttnOk_->setText(ui::ToQt(language.ButtonText("sOk")));
+    bttnCancel_->setText(ui::ToQt(language.ButtonText("sCancel")));
 }
 
 void TAdminForm::ShowLocked(bool locked) {
@@ -173,7 +154,7 @@ void TAdminForm::ShowProblem(QLabel* which, const QString& detail) {
 }
 
 void TAdminForm::BttnUnlockClick() {
-    const bool right = session_.Open(maskEditCurrent_->text().toStdString());
+    const bool right = session_.Open(ui::FromQt(maskEditCurrent_->text()));
     maskEditCurrent_->clear();
     lbWrong_->setVisible(!right);
     if (right) ShowLocked(false);
@@ -192,16 +173,16 @@ void TAdminForm::BttnOkClick() {
             return;
         }
         change.password = AdminChange::Password::Set;
-        change.newPassword = maskEdit1_->text().toStdString();
+        change.newPassword = ui::FromQt(maskEdit1_->text());
     }
     for (std::size_t i = 0; i < kAdminSwitchCount; ++i) change.allowed[i] = !switches_[i]->isChecked();
     try {
         session_.Apply(change);
     } catch (const AdminError& e) {
-        ShowProblem(lbFailed_, QString::fromUtf8(e.what()));
+        ShowProblem(lbFailed_, ui::ToQt(e.what()));
         return;
     } catch (const PlatformError& e) {
-        ShowProblem(lbFailed_, QString::fromUtf8(e.what()));
+        ShowProblem(lbFailed_, ui::ToQt(e.what()));
         return;
     }
     accept();

@@ -16,7 +16,7 @@
 #include "store/admin_lock.h"
 #include "store/qt/admin_window.h"
 #include "support/test_support.h"
-#include "window_fixture.h"
+#include "window_checks.h"
 
 namespace vpk {
 namespace {
@@ -28,43 +28,6 @@ W* Control(QWidget& window, const char* name) {
     auto* control = window.findChild<W*>(name);
     EXPECT_NE(control, nullptr) << name;
     return control;
-}
-
-// What a person would see as broken: named controls overlapping a sibling or sticking out of their
-// parent, and texts that do not fit their control.
-std::vector<std::string> LayoutFaults(QWidget& window) {
-    std::vector<std::string> faults;
-    const auto visibleNamed = [](QWidget* parent) {
-        std::vector<QWidget*> children;
-        for (auto* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!child->objectName().isEmpty() && child->isVisible()) children.push_back(child);
-        }
-        return children;
-    };
-    std::vector<QWidget*> parents{&window};
-    for (auto* widget : window.findChildren<QWidget*>()) parents.push_back(widget);
-    for (QWidget* parent : parents) {
-        const auto children = visibleNamed(parent);
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            const QString name = children[i]->objectName();
-            if (!parent->rect().contains(children[i]->geometry()))
-                faults.push_back((name + " outside").toStdString());
-            for (std::size_t j = i + 1; j < children.size(); ++j) {
-                if (children[i]->geometry().intersects(children[j]->geometry()))
-                    faults.push_back((name + " overlaps " + children[j]->objectName()).toStdString());
-            }
-            int needed = 0;
-            if (auto* label = qobject_cast<QLabel*>(children[i]); label && !label->wordWrap()) {
-                needed = label->fontMetrics().horizontalAdvance(label->text());
-            } else if (qobject_cast<QCheckBox*>(children[i]) || qobject_cast<QPushButton*>(children[i])) {
-                needed = children[i]->sizeHint().width();
-            } else if (auto* label = qobject_cast<QLabel*>(children[i])) {
-                needed = label->heightForWidth(label->width()) > label->height() ? label->width() + 1 : 0;
-            }
-            if (needed > children[i]->width()) faults.push_back(("cut off: " + name).toStdString());
-        }
-    }
-    return faults;
 }
 
 class AdminWindowTest : public ::testing::Test {
@@ -133,6 +96,7 @@ TEST_F(AdminWindowTest, OkWritesThePasswordAndEverySwitch) {
     }
 
     // Reopened: the boxes show the file, the password is asked, and "no password" clears it.
+    form.reset();
     form = Open();
     Type(*form, "MaskEditCurrent", "abc");
     form->BttnUnlockClick();
@@ -177,24 +141,23 @@ TEST_F(AdminWindowTest, FrenchTextsAndTheConvenienceLockLine) {
 }
 
 TEST_F(AdminWindowTest, EveryLanguageFitsWithScreenshots) {
-    for (const char* language : {"English", "French", "Deutsch", "espanol", "Italian", "custom"}) {
-        SCOPED_TRACE(language);
-        for (const bool locked : {true, false}) {
-            SetAdmin("passw", locked ? kDigestOfAbc : std::string_view());
-            auto form = Open(language);
-            if (locked) {
-                // A wrong try, so the refusal line shows too.
-                Type(*form, "MaskEditCurrent", "x");
-                form->BttnUnlockClick();
-            }
-            QApplication::processEvents();
-            const auto faults = LayoutFaults(*form);
-            EXPECT_TRUE(faults.empty()) << faults.front();
-            const QString tag = QString::fromStdString(language).left(2).toLower();
-            form->grab().save(test::ScreenshotDir() + "/vpk_admin-" + (locked ? "locked-" : "") +
-                              (std::string(language) == "custom" ? QString("custom") : tag) + ".png");
-        }
-    }
+    std::unique_ptr<TAdminForm> form;
+    // Unlocked, as the administrator works in it.
+    test::CheckInEveryLanguage("vpk_admin", [&](const std::string& language) -> QWidget* {
+        form.reset();  // one window of that name at a time: translation finds windows by name
+        form = Open(language);
+        return form.get();
+    });
+    // Asking for the password, after a wrong try, so the refusal line shows too.
+    SetAdmin("passw", kDigestOfAbc);
+    test::CheckInEveryLanguage("vpk_admin-locked", [&](const std::string& language) -> QWidget* {
+        form.reset();
+        form = Open(language);
+        Type(*form, "MaskEditCurrent", "x");
+        form->BttnUnlockClick();
+        EXPECT_TRUE(Control<QLabel>(*form, "LbWrong")->isVisible()) << language;
+        return form.get();
+    });
 }
 
 }  // namespace

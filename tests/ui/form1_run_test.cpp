@@ -12,9 +12,10 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/profile_file.h"
-#include "runner/form1_window.h"
+#include "runner/qt/form1_window.h"
 #include "support/test_support.h"
 #include "ui/qt_event_pump.h"
+#include "window_checks.h"
 #include "window_fixture.h"
 
 namespace vpk {
@@ -77,7 +78,7 @@ TEST_F(Form1RunTest, NumberedQueryShowsLiveProgressThenSucceedsAndClosesAfterThe
     TForm1* shown = nullptr;
     watch.onFirstFile = [&] {
         // Mid-run, as the user sees it.
-        if (shown) shown->grab().save(test::ScreenshotDir() + "/main-run-live.png");
+        if (shown) test::SaveScreenshot(*shown, "main-run-live");
     };
     Window({"1"});
     shown = window.get();
@@ -91,7 +92,8 @@ TEST_F(Form1RunTest, NumberedQueryShowsLiveProgressThenSucceedsAndClosesAfterThe
     EXPECT_GT(std::count_if(watch.positions.begin(), watch.positions.end(), [](int p) { return p > 1; }), 0);
     EXPECT_EQ(w.windowTitle().toStdString(), w.Lg().MessageText("000027"));
     EXPECT_TRUE(w.isVisible());
-    w.grab().save(test::ScreenshotDir() + "/main-run-success.png");
+    test::SaveScreenshot(w, "main-run-success");
+    EXPECT_EQ(test::WindowFaults(w), std::vector<std::string>{});
 
     // The close timer ends the run after "timeoutsec" idle seconds.
     ASSERT_TRUE(w.CloseTimerActive());
@@ -146,7 +148,8 @@ TEST_F(Form1RunTest, FailedRunLeavesTheWindowOpenAndWiderWithTheErrors) {
     EXPECT_GT(errors->count(), 0);
     EXPECT_TRUE(errors->isVisible());
     EXPECT_EQ(w.width(), errors->x() + errors->width() + 10);
-    w.grab().save(test::ScreenshotDir() + "/main-run-error.png");
+    test::SaveScreenshot(w, "main-run-error");
+    EXPECT_EQ(test::WindowFaults(w), std::vector<std::string>{});
     for (int i = 0; i < 40; ++i) w.CloseTimerTimer();
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(w.isVisible());

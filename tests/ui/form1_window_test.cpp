@@ -1,4 +1,4 @@
-#include "runner/form1_window.h"
+#include "runner/qt/form1_window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "platform/profile_file.h"
 #include "store/admin_lock.h"
 #include "support/test_support.h"
+#include "window_checks.h"
 #include "window_fixture.h"
 
 namespace vpk {
@@ -39,56 +40,16 @@ QAction* ItemOf(TForm1& window, const char* name) {
     return Child<QAction>(window, name);
 }
 
-// Visible controls that share pixels with a visible sibling, or stick out of their parent.
-std::vector<std::string> LayoutFaults(QWidget& root) {
-    std::vector<std::string> faults;
-    QList<QWidget*> parents = root.findChildren<QWidget*>();
-    parents.append(&root);
-    for (QWidget* parent : parents) {
-        if (!parent->isVisible() || qobject_cast<QAbstractScrollArea*>(parent) ||
-            qobject_cast<QComboBox*>(parent))
-            continue;
-        std::vector<QWidget*> shown;
-        for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child->isVisible() && !child->isWindow() && !child->objectName().isEmpty())
-                shown.push_back(child);
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (parent != &root && !parent->rect().contains(shown[i]->geometry()))
-                faults.push_back(shown[i]->objectName().toStdString() + " outside " +
-                                 parent->objectName().toStdString());
-            for (std::size_t j = i + 1; j < shown.size(); ++j)
-                if (shown[i]->geometry().intersects(shown[j]->geometry()))
-                    faults.push_back(shown[i]->objectName().toStdString() + " overlaps " +
-                                     shown[j]->objectName().toStdString());
-        }
-    }
-    return faults;
-}
-
-// Every visible text fits its control: nothing clipped.
-std::vector<std::string> ClippedTexts(QWidget& root) {
-    std::vector<std::string> clipped;
-    for (QWidget* w : root.findChildren<QWidget*>()) {
-        if (!w->isVisible()) continue;
-        QString text;
-        int room = w->width();
-        if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty() && !label->wordWrap()) {
-            text = label->text();
-        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
-            text = box->text();
-            room -= 20;  // the indicator
-        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-            text = button->text();
-            room -= 4;
-        }
-        if (!text.isEmpty() && w->fontMetrics().horizontalAdvance(QString(text).remove('&')) > room)
-            clipped.push_back(w->objectName().toStdString() + ": " + text.toStdString());
-    }
-    return clipped;
-}
-
 class Form1Test : public testing::Test, public WindowFixture {
   protected:
+    // A fresh start of the program in this language, interactive, with the main menu shown when asked.
+    TForm1& InteractiveIn(const std::string& language, bool wide = false, bool menu = false) {
+        Restart();
+        Set("general", "lang", language);
+        Set("general", "long", wide ? "1" : "0");
+        Set("general", "mainmnu", menu ? "1" : "0");
+        return Interactive();
+    }
     // Interactive start in French (the default language).
     TForm1& Interactive() {
         TForm1& window = Window();
@@ -287,71 +248,83 @@ TEST_F(Form1Test, AdministratorPasswordAtStartUnlocksTheCommands) {
     }
 }
 
-// The run display, driven through the window model as the runner drives it, with the screenshots a
-// person looks at.
-TEST_F(Form1Test, RunDisplayAndErrorReportWithScreenshots) {
-    TForm1& w = Interactive();
-    w.grab().save(test::ScreenshotDir() + "/main-idle-fr.png");
-    EXPECT_EQ(LayoutFaults(w), std::vector<std::string>{});
-    EXPECT_EQ(ClippedTexts(w), std::vector<std::string>{});
+// Every start the user sees, in each language: the narrow window with its main menu, and the wide
+// window with the memo and the command panels.
+TEST_F(Form1Test, InteractiveWindowIsSoundInEveryLanguage) {
+    test::CheckInEveryLanguage("main-idle", [this](const std::string& language) -> QWidget* {
+        return &InteractiveIn(language, false, true);
+    });
+    test::CheckInEveryLanguage("main-wide", [this](const std::string& language) -> QWidget* {
+        return &InteractiveIn(language, true, false);
+    });
+}
 
-    MainWindowModel& m = w.Model();
-    m.ShowPanel(PanelId::VisuZippage, true);
-    m.ShowList(ListId::ListBox3, false);
-    m.SetPicture(PictureId::Image1, {ProgramFolder() + "ZipRun.gif", 0, true, true});
-    m.SetLabel(LabelId::LbFileRep2Sav, "C:\\DATA\\Comptes\\*.*");
-    m.SetLabel(LabelId::LbFileDest, "A:\\0712Comptes.zip");
-    m.SetLabel(LabelId::LabelInfo, w.Lg().MessageText("000075"));
-    m.SetLabel(LabelId::LbFileBgZipd, "C:\\DATA\\Comptes\\2026\\Decembre\\releve-banque.pdf");
-    m.SetLabel(LabelId::LbFileNbProcess, "3/10");
-    m.ShowProgress(true);
-    m.SetProgress(500);
-    EXPECT_EQ(Child<QProgressBar>(w, "ProgressBar1")->value(), 500);
-    EXPECT_EQ(Child<QLabel>(w, "LbFileNbProcess")->text(), "3/10");
-    w.grab().save(test::ScreenshotDir() + "/main-run.png");
-    EXPECT_EQ(LayoutFaults(w), std::vector<std::string>{});
+// The run display, driven through the window model as the runner drives it, in each language, with
+// the screenshots a person looks at.
+TEST_F(Form1Test, RunDisplayAndErrorReportInEveryLanguage) {
+    for (const std::string& language : test::LanguageNames()) {
+        SCOPED_TRACE(language);
+        const std::string tag = test::LanguageTag(language);
+        TForm1& w = InteractiveIn(language);
+        MainWindowModel& m = w.Model();
+        m.ShowPanel(PanelId::VisuZippage, true);
+        m.ShowList(ListId::ListBox3, false);
+        m.SetPicture(PictureId::Image1, {ProgramFolder() + "ZipRun.gif", 0, true, true});
+        m.SetLabel(LabelId::LbFileRep2Sav, "C:\\DATA\\Comptes\\*.*");
+        m.SetLabel(LabelId::LbFileDest, "A:\\0712Comptes.zip");
+        m.SetLabel(LabelId::LabelInfo, w.Lg().MessageText("000075"));
+        m.SetLabel(LabelId::LbFileBgZipd, "C:\\DATA\\Comptes\\2026\\Decembre\\<b>releve</b> & banque.pdf");
+        m.SetLabel(LabelId::LbFileNbProcess, "3/10");
+        m.ShowProgress(true);
+        m.SetProgress(500);
+        EXPECT_EQ(Child<QProgressBar>(w, "ProgressBar1")->value(), 500);
+        EXPECT_EQ(Child<QLabel>(w, "LbFileNbProcess")->text(), "3/10");
+        test::SaveScreenshot(w, "main-run-" + tag);
+        EXPECT_EQ(test::WindowFaults(w), std::vector<std::string>{});
 
-    // Success: caption and final message, the window stays as it is.
-    m.ShowProgress(false);
-    m.SetLabel(LabelId::LbFileBgZipd, " ");
-    m.SetPicture(PictureId::Image1, {ProgramFolder() + "ZipRun.gif", 0, false, true});
-    m.SetCaption(w.Lg().MessageText("000027"));
-    m.SetLabel(LabelId::LabelInfo, w.Lg().MessageText("000070"));
-    m.SetLabel(LabelId::LbFileDest, "A:\\0712Comptes.zip  [ 1,2 Mo ]");
-    m.SetLabel(LabelId::Lb3dFinalInfos, w.Lg().MessageText("000045"));
-    w.grab().save(test::ScreenshotDir() + "/main-success.png");
-    EXPECT_EQ(w.width(), TForm1::kWidth);
+        // Success: caption and final message, the window stays as it is.
+        m.ShowProgress(false);
+        m.SetLabel(LabelId::LbFileBgZipd, " ");
+        m.SetPicture(PictureId::Image1, {ProgramFolder() + "ZipRun.gif", 0, false, true});
+        m.SetCaption(w.Lg().MessageText("000027"));
+        m.SetLabel(LabelId::LabelInfo, w.Lg().MessageText("000070"));
+        m.SetLabel(LabelId::LbFileDest, "A:\\0712Comptes.zip  [ 1,2 Mo ]");
+        m.SetLabel(LabelId::Lb3dFinalInfos, w.Lg().MessageText("000045"));
+        test::SaveScreenshot(w, "main-success-" + tag);
+        EXPECT_EQ(test::WindowFaults(w), std::vector<std::string>{});
+        EXPECT_EQ(w.width(), TForm1::kWidth);
 
-    // Error report: the right-hand panel gives way to the lists and the window widens to show them.
-    m.AddLine(ListId::ListBox1, "10104 C:\\DATA\\Comptes\\verrou.xls : lecture impossible");
-    m.AddLine(ListId::ListBox2, "C:\\DATA\\Comptes\\ouvert.doc");
-    m.SetCaption(w.Lg().MessageText("000028"));
-    m.SetPicture(PictureId::Image1, {ProgramFolder() + "ZipErr.gif", 0, true, true});
-    m.ShowPanel(PanelId::P2, false);
-    for (ListId id : {ListId::ListBox1, ListId::ListBox2}) m.ShowList(id, true);
-    for (LabelId id : {LabelId::LbError, LabelId::LbFileInUse}) m.ShowLabel(id, true);
-    m.SetLabel(LabelId::LbFileDest, w.Lg().MessageText("000003"));
-    m.SetLabel(LabelId::Lb3dFinalInfos, w.Lg().MessageText("000044"));
-    m.SetWindowSize(TForm1::kWidth, TForm1::kHeight);
-    m.ShowWindow(true);
-    w.State().CbAutoClose = false;
-    auto* errors = Child<QListWidget>(w, "ListBox1");
-    EXPECT_EQ(w.width(), errors->x() + errors->width() + 10);
-    EXPECT_EQ(errors->count(), 1);
-    EXPECT_TRUE(errors->isVisible());
-    EXPECT_FALSE(Child<QWidget>(w, "P2")->isVisible());
-    w.grab().save(test::ScreenshotDir() + "/main-error.png");
-    EXPECT_EQ(LayoutFaults(w), std::vector<std::string>{});
-    // The window stays open: the timer ticks past the time-out without quitting.
-    w.StartCloseTimer();
-    for (int i = 0; i < 30; ++i) w.CloseTimerTimer();
-    EXPECT_EQ(ended, 0);
-    EXPECT_TRUE(w.isVisible());
-    // A click on an error line shows it whole.
-    dialogs.QueueAnswer(1);
-    QTest::mouseClick(errors->viewport(), Qt::LeftButton, {},
-                      errors->visualItemRect(errors->item(0)).center());
-    EXPECT_EQ(dialogs.Asked().back().lines.back(), errors->item(0)->text().toStdString());
+        // Error report: the right-hand panel gives way to the lists and the window widens to show them.
+        m.AddLine(ListId::ListBox1, "10104 C:\\DATA\\Comptes\\verrou.xls : lecture impossible");
+        m.AddLine(ListId::ListBox2, "C:\\DATA\\Comptes\\ouvert.doc");
+        m.SetCaption(w.Lg().MessageText("000028"));
+        m.SetPicture(PictureId::Image1, {ProgramFolder() + "ZipErr.gif", 0, true, true});
+        m.ShowPanel(PanelId::P2, false);
+        for (ListId id : {ListId::ListBox1, ListId::ListBox2}) m.ShowList(id, true);
+        for (LabelId id : {LabelId::LbError, LabelId::LbFileInUse}) m.ShowLabel(id, true);
+        m.SetLabel(LabelId::LbFileDest, w.Lg().MessageText("000003"));
+        m.SetLabel(LabelId::Lb3dFinalInfos, w.Lg().MessageText("000044"));
+        m.SetWindowSize(TForm1::kWidth, TForm1::kHeight);
+        m.ShowWindow(true);
+        w.State().CbAutoClose = false;
+        auto* errors = Child<QListWidget>(w, "ListBox1");
+        EXPECT_EQ(w.width(), errors->x() + errors->width() + 10);
+        EXPECT_EQ(errors->count(), 1);
+        EXPECT_TRUE(errors->isVisible());
+        EXPECT_FALSE(Child<QWidget>(w, "P2")->isVisible());
+        test::SaveScreenshot(w, "main-error-" + tag);
+        EXPECT_EQ(test::WindowFaults(w), std::vector<std::string>{});
+        // The window stays open: the timer ticks past the time-out without quitting.
+        w.StartCloseTimer();
+        for (int i = 0; i < 30; ++i) w.CloseTimerTimer();
+        EXPECT_EQ(ended, 0);
+        EXPECT_TRUE(w.isVisible());
+        // A click on an error line shows it whole.
+        dialogs.QueueAnswer(1);
+        QTest::mouseClick(errors->viewport(), Qt::LeftButton, {},
+                          errors->visualItemRect(errors->item(0)).center());
+        EXPECT_EQ(dialogs.Asked().back().lines.back(), errors->item(0)->text().toStdString());
+    }
 }
 
 TEST_F(Form1Test, WideWindowShowsTheRightHandPanelAndF9Switches) {
@@ -361,9 +334,7 @@ TEST_F(Form1Test, WideWindowShowsTheRightHandPanelAndF9Switches) {
     QTest::keyClick(&w, Qt::Key_F9);
     EXPECT_EQ(w.width(), p2->x() + p2->width() + 10);
     EXPECT_TRUE(p2->isVisible());
-    w.grab().save(test::ScreenshotDir() + "/main-wide-fr.png");
-    EXPECT_EQ(LayoutFaults(w), std::vector<std::string>{});
-    EXPECT_EQ(ClippedTexts(w), std::vector<std::string>{});
+    EXPECT_EQ(test::WindowFaults(w), std::vector<std::string>{});
     QTest::keyClick(&w, Qt::Key_F9);
     EXPECT_EQ(w.width(), p2->x() + 5);
 }

@@ -9,16 +9,15 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <memory>
+
+#include "lang/language.h"
+#include "support/test_support.h"
 #include "ui/qt_dialogs.h"
+#include "window_checks.h"
 
 namespace vpk::ui {
 namespace {
-
-QString ScreenshotDir() {
-    QDir dir(QCoreApplication::applicationDirPath() + "/../screenshots");
-    dir.mkpath(".");
-    return dir.absolutePath();
-}
 
 Dlg2BtnTexts Texts(int lines, const QString& count) {
     Dlg2BtnTexts t;
@@ -54,10 +53,10 @@ TEST(MessageDialogTest, HeightFollowsTheLinesInUse) {
         int height;
         const char* screenshot;
     };
-    const Case cases[] = {{1, TDlg2Btn::kTwoLineHeight, "dlg-1-line.png"},
+    const Case cases[] = {{1, TDlg2Btn::kTwoLineHeight, "dlg-1-line"},
                           {2, TDlg2Btn::kTwoLineHeight, nullptr},
-                          {4, TDlg2Btn::kFourLineHeight, "dlg-4-lines.png"},
-                          {6, TDlg2Btn::kFullHeight, "dlg-6-lines.png"}};
+                          {4, TDlg2Btn::kFourLineHeight, "dlg-4-lines"},
+                          {6, TDlg2Btn::kFullHeight, "dlg-6-lines"}};
     for (const auto& c : cases) {
         TDlg2Btn dialog;
         dialog.Setup(Texts(c.lines, QString::number(c.lines == 6 ? 4 : 2)));
@@ -75,8 +74,66 @@ TEST(MessageDialogTest, HeightFollowsTheLinesInUse) {
             const QRect r(button->mapTo(&dialog, QPoint(0, 0)), button->size());
             EXPECT_TRUE(dialog.rect().contains(r)) << button->objectName().toStdString();
         }
-        if (c.screenshot) dialog.grab().save(ScreenshotDir() + "/" + c.screenshot);
+        if (c.screenshot) test::SaveScreenshot(dialog, c.screenshot);
+        EXPECT_EQ(test::WindowFaults(dialog), std::vector<std::string>{}) << c.lines << " lines";
         dialog.hide();
+    }
+}
+
+// The questions of the program as each language words them: no line and no button cut off, the
+// dialog grows to hold them.
+TEST(MessageDialogTest, RealQuestionsAreSoundInEveryLanguage) {
+    struct Question {
+        const char* name;
+        std::function<DialogRequest(const TLanguage&)> request;
+    };
+    const Question questions[] = {
+        {"dlg-language",
+         [](const TLanguage& lg) {
+             return DialogRequest{
+                 lg.ButtonText("sInformation"), "!", {lg.MessageText("999999")}, {lg.ButtonText("sOk")}};
+         }},
+        {"dlg-admin",
+         [](const TLanguage& lg) {
+             return DialogRequest{
+                 lg.ButtonText("sInformation"), "!", {"", lg.MessageText("022035")}, {lg.ButtonText("sOk")}};
+         }},
+        {"dlg-free-space",
+         [](const TLanguage& lg) {
+             return DialogRequest{
+                 lg.ButtonText("sWarning"),
+                 "!",
+                 {lg.MessageText("020825") + " [ 2,41 Mo ] " + lg.MessageText("020830"),
+                  lg.MessageText("020831"), lg.MessageText("020832"), lg.MessageText("020833"),
+                  lg.MessageText("020834"), lg.MessageText("020835")},
+                 {lg.ButtonText("sRetry"), lg.ButtonText("sAbort"), lg.ButtonText("sYes"),
+                  lg.ButtonText("sCancel")}};
+         }},
+        {"dlg-stop-run",
+         [](const TLanguage& lg) {
+             return DialogRequest{lg.ButtonText("sConfirm"),
+                                  "?",
+                                  {lg.MessageText("020910")},
+                                  {lg.ButtonText("sYes"), lg.ButtonText("sNo")}};
+         }},
+    };
+    for (const Question& q : questions) {
+        std::unique_ptr<TDlg2Btn> dialog;
+        test::CheckInEveryLanguage(q.name, [&](const std::string& language) -> QWidget* {
+            TLanguage lg;
+            lg.SetFN(LanguageFileName(test::InstallDir(), language));
+            dialog = std::make_unique<TDlg2Btn>();
+            dialog->Setup(TextsOf(q.request(lg)));
+            dialog->show();
+            // Every text of the request is on the dialog, whole.
+            for (const std::string& line : q.request(lg).lines) {
+                bool found = line.empty();
+                for (auto* label : dialog->findChildren<QLabel*>())
+                    found = found || (label->isVisible() && label->text() == QString::fromStdString(line));
+                EXPECT_TRUE(found) << language << ": " << line;
+            }
+            return dialog.get();
+        });
     }
 }
 

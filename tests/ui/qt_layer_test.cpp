@@ -13,15 +13,22 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWizard>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "lang/language.h"
+#include "lang/language_choice.h"
+#include "lang/language_keys.h"
 #include "model/path_routines.h"
+#include "platform/profile_edit.h"
 #include "platform/profile_file.h"
 #include "store/admin_lock.h"
-#include "store/pass_admini_window.h"
+#include "store/qt/pass_admini_window.h"
 #include "support/test_support.h"
 #include "ui/history_combo.h"
+#include "ui/path_label.h"
 #include "ui/qt_component_tree.h"
 
 namespace vpk {
@@ -108,6 +115,92 @@ TEST(QtComponentTreeTest, LanguageFileReachesEveryKindOfControl) {
     for (TranslatableComponent* f : tree.Components()) EXPECT_NE(f->Name(), "Form9");
 }
 
+// A page-flipping control of our own: its navigation captions are declared properties.
+class WizardBar : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString backCaption MEMBER back_)
+    Q_PROPERTY(QString nextCaption MEMBER next_)
+    Q_PROPERTY(QString abortCaption MEMBER abort_)
+    Q_PROPERTY(QString readyCaption MEMBER ready_)
+    Q_PROPERTY(QString helpCaption MEMBER help_)
+  public:
+    using QWidget::QWidget;
+
+  private:
+    QString back_, next_, abort_, ready_, help_;
+};
+
+// Every property the shipped language files name reaches a control of the kind that carries it: none
+// is silently dropped. Each one goes through a real translation pass and is read back.
+TEST(QtComponentTreeTest, EveryPropertyTheLanguageFilesNameReachesItsControl) {
+    std::set<std::string> properties;
+    for (const LanguageEntry& entry : LanguageEntries()) {
+        const std::string file = LanguageFileName(test::InstallDir(), entry.name);
+        // Every key of the section (the profile call stops at a Windows-sized buffer).
+        const auto keys = ReadProfileFile(file).Keys(language_keys::kTranslationsSection);
+        ASSERT_FALSE(keys.empty()) << file;
+        for (const std::string& path : keys) {
+            QString property = QString::fromStdString(path).section('.', -1).toLower();
+            properties.insert(property.toStdString());
+        }
+    }
+    ASSERT_GE(properties.size(), 9u);
+
+    QWidget form;
+    form.setObjectName("FormK");
+    Named<QLabel>(&form, "Label");
+    Named<QPushButton>(&form, "Button");
+    Named<QComboBox>(&form, "Combo");
+    Named<QLineEdit>(&form, "Edit");
+    Named<ui::PathLabel>(&form, "PathLabel");
+    Named<WizardBar>(&form, "Bar");
+    auto* wizard = new QWizard(&form);  // a window of its own
+    wizard->setObjectName("Wizard");
+    wizard->setOptions(wizard->options() | QWizard::HaveHelpButton);
+
+    // The form and the controls made here (Qt's own named children and other tests' windows aside).
+    const std::set<std::string> ours = {"FormK", "Label",     "Button", "Combo",
+                                        "Edit",  "PathLabel", "Bar",    "Wizard"};
+    auto Ours = [&ours](TranslatableComponent* form) {
+        std::vector<TranslatableComponent*> found;
+        if (!ours.count(form->Name())) return found;
+        found.push_back(form);
+        for (TranslatableComponent* c : form->Components())
+            if (ours.count(c->Name())) found.push_back(c);
+        return found;
+    };
+
+    test::TempDir dir;
+    const std::string file = dir / "kinds.lgn";
+    ui::QtComponentTree tree;
+    TLanguage language;
+    language.SetApplication(&tree);
+    language.SetFN(file);
+    language.SetSeparator(",");
+    // Each property of each control that takes it, through its own translation pass, read back.
+    for (const std::string& property : properties) {
+        bool taken = false;
+        for (TranslatableComponent* form : tree.Components()) {
+            for (TranslatableComponent* c : Ours(form)) {
+                const PropertyKind kind = c->KindOf(property);
+                if (kind == PropertyKind::None) continue;
+                const std::string path = form == c ? form->Name() + "." + property
+                                                   : form->Name() + "." + c->Name() + "." + property;
+                const std::string value = kind == PropertyKind::Integer      ? "77"
+                                          : kind == PropertyKind::StringList ? "un,deux"
+                                                                             : "<" + property + "> & co";
+                profile::WriteString(file, "Translations", path, value);
+                language.Properties() = {path};
+                language.Translate();
+                EXPECT_EQ(c->Text(property), kind == PropertyKind::StringList ? "un\ndeux" : value) << path;
+                taken = true;
+            }
+        }
+        EXPECT_TRUE(taken) << "no control takes the property \"" << property << "\" of the language files";
+    }
+    EXPECT_EQ(wizard->buttonText(QWizard::NextButton), "<nextcaption> & co");
+}
+
 TEST(HistoryComboTest, RoundTripThroughTheSettingsFileKeepsOrderAndText) {
     test::TestInstallation installation;
     const std::string file = ProgramFolder() + "vortipak.ini";
@@ -162,3 +255,5 @@ TEST(PassAdminiTest, EnterEscAndOkAllCloseAndTheTypedTextIsChecked) {
 
 }  // namespace
 }  // namespace vpk
+
+#include "qt_layer_test.moc"

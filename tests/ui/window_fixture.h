@@ -13,18 +13,11 @@
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/profile_file.h"
-#include "runner/form1_window.h"
+#include "runner/qt/form1_window.h"
 #include "runner/runner.h"
 #include "support/test_support.h"
 
 namespace vpk::test {
-
-// build/screenshots: the PNG files a person looks at.
-inline QString ScreenshotDir() {
-    QDir dir(QCoreApplication::applicationDirPath() + "/../screenshots");
-    dir.mkpath(".");
-    return dir.absolutePath();
-}
 
 class WindowFixture {
   public:

@@ -20,6 +20,7 @@
 #include "runner/main_window_model.h"
 #include "runner/run_state.h"
 #include "runner/runner.h"
+#include "runner/start_plan.h"
 #include "store/admin_lock.h"
 #include "ui/qt_component_tree.h"
 
@@ -196,8 +197,11 @@ class TForm1 : public QWidget, public MainWindowListener {
     QLineEdit* edTypeboiteInt_ = nullptr;
 };
 
-// The program with a display: the main window over the runner, the message loop, the exit status.
-// main() calls it when a window can be shown, after loading the drive table.
-int RunVortipakWindow(int argc, char** argv);
+// The windows this build has, for the start plan.
+StartEnvironment WindowsOfThisBuild(bool display);
+
+// The program with a display, following the start plan main() made: the main window over the runner
+// (a batch run or the interactive mode), the message loop, the exit status.
+int RunVortipakWindow(int argc, char** argv, const StartPlan& plan);
 
 }  // namespace vpk

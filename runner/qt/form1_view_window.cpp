@@ -11,22 +11,15 @@
 #include <algorithm>
 
 #include "platform/file_system.h"
-#include "runner/form1_window.h"
+#include "runner/qt/form1_window.h"
 #include "ui/elided_label.h"
 #include "ui/hint_text.h"
 #include "ui/history_combo.h"
 #include "ui/path_label.h"
+#include "ui/qt_text.h"
 #include "ui/zip_progress_bar.h"
 
 namespace vpk {
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 void TForm1::OnLabel(LabelId id, const LabelElement& label) {
     QLabel* control = nullptr;
@@ -68,13 +61,13 @@ void TForm1::OnLabel(LabelId id, const LabelElement& label) {
     const bool fixedCaption = id == LabelId::Lb3dRep || id == LabelId::LbError || id == LabelId::LbFileInUse;
     if (!fixedCaption) {
         if (auto* path = qobject_cast<ui::PathLabel*>(control))
-            path->SetPath(Q(label.text));
+            path->SetPath(ui::ToQt(label.text));
         else if (auto* elided = qobject_cast<ui::ElidedLabel*>(control))
-            elided->SetFullText(Q(label.text));
+            elided->SetFullText(ui::ToQt(label.text));
         else
-            control->setText(Q(label.text));
+            control->setText(ui::ToQt(label.text));
     }
-    if (!label.tooltip.empty()) ui::SetHint(control, Q(label.tooltip));
+    if (!label.tooltip.empty()) ui::SetHint(control, ui::ToQt(label.tooltip));
     control->setVisible(label.visible);
 }
 
@@ -84,13 +77,13 @@ void TForm1::OnList(ListId id, ListEdit edit, const ListElement& list) {
                                                     : listBox3_;
     if (edit == ListEdit::Appended && !list.lines.empty() &&
         control->count() + 1 == static_cast<int>(list.lines.size())) {
-        control->addItem(Q(list.lines.back()));
+        control->addItem(ui::ToQt(list.lines.back()));
     } else {
         control->clear();
-        for (const auto& line : list.lines) control->addItem(Q(line));
+        for (const auto& line : list.lines) control->addItem(ui::ToQt(line));
     }
     control->scrollToBottom();
-    control->setToolTip(Q(list.tooltip));
+    control->setToolTip(ui::ToQt(list.tooltip));
     control->setVisible(list.visible);
 }
 
@@ -103,7 +96,7 @@ void TForm1::OnProgress(const ProgressElement& progress) {
 void TForm1::ShowPicture(QLabel* image, const PictureElement& picture) {
     std::string host = picture.file;
     if (auto mapped = FileSystem::Instance().ToHost(picture.file)) host = *mapped;
-    const QString file = Q(host);
+    const QString file = ui::ToQt(host);
     if (image == image1_) {
         // The animation keeps running while the engine works, since the engine pumps the events.
         if (movie1_) {
@@ -148,14 +141,14 @@ void TForm1::OnDestinationBox(const DestinationBoxElement& box) {
     history.SetEntries(box.entries);
     history.SetText(box.text);
     history.SetCaret(box.caret);
-    if (comboPath_->currentText().toStdString() != box.text ||
+    if (ui::FromQt(comboPath_->currentText()) != box.text ||
         comboPath_->count() != static_cast<int>(box.entries.size()))
         comboPath_->SetHistory(history);
-    comboPath_->setToolTip(Q(box.tooltip));
+    comboPath_->setToolTip(ui::ToQt(box.tooltip));
 }
 
 void TForm1::OnWindow(const WindowElement& window) {
-    setWindowTitle(Q(window.caption));
+    setWindowTitle(ui::ToQt(window.caption));
     int width = window.width;
     // The error report hides the right-hand panel and widens the window to show the whole error list.
     if (!p2_->isVisible() && !listBox1_->isHidden())
@@ -175,10 +168,10 @@ void TForm1::OnWindow(const WindowElement& window) {
 void TForm1::OnLog(ListEdit edit, const std::vector<std::string>& lines) {
     if (edit == ListEdit::Appended && !lines.empty() &&
         memolog_->blockCount() <= static_cast<int>(lines.size()))
-        memolog_->appendPlainText(Q(lines.back()));
+        memolog_->appendPlainText(ui::ToQt(lines.back()));
     else {
         QStringList all;
-        for (const auto& line : lines) all << Q(line);
+        for (const auto& line : lines) all << ui::ToQt(line);
         memolog_->setPlainText(all.join('\n'));
     }
 }

@@ -1,9 +1,11 @@
-#include "store/pass_admini_window.h"
+#include "store/qt/pass_admini_window.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "ui/controls.h"
 
 namespace vpk {
 
@@ -14,19 +16,9 @@ TPassAdmini::TPassAdmini(QWidget* parent) : QDialog(parent) {
     setModal(true);
     setFixedSize(260, 96);
 
-    label1_ = new QLabel(this);
-    label1_->setObjectName("Label1");
-    label1_->setGeometry(12, 10, 236, 16);
-
-    maskEdit1_ = new QLineEdit(this);
-    maskEdit1_->setObjectName("MaskEdit1");
-    maskEdit1_->setGeometry(12, 32, 236, 22);
-    maskEdit1_->setEchoMode(QLineEdit::Password);
-    maskEdit1_->setStyleSheet("lineedit-password-character: 42");  // one "*" per character
-
-    ok_ = new QPushButton("Ok", this);
-    ok_->setObjectName("Ok");
-    ok_->setGeometry(92, 62, 75, 25);
+    label1_ = ui::MakeLabel(this, "Label1", {12, 10, 236, 16});
+    maskEdit1_ = ui::MakeEdit(this, "MaskEdit1", {12, 32, 236, 22}, true);
+    ok_ = ui::MakeButton(this, "Ok", {92, 62, 75, 25}, "Ok");
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     maskEdit1_->setFocus();

@@ -11,7 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "runner/form1_window.h"
+#include "runner/qt/form1_window.h"
+#include "ui/controls.h"
 #include "ui/elided_label.h"
 #include "ui/history_combo.h"
 #include "ui/path_label.h"
@@ -28,31 +29,13 @@ constexpr int kP2Width = 248;
 constexpr int kP2Inset = 8;
 constexpr int kErrorListWidth = 300;
 
-template <typename W>
-W* Make(QWidget* parent, const char* name, QRect geometry) {
-    auto* widget = new W(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
-    auto* label = Make<QLabel>(parent, name, geometry);
-    label->setText(caption);
-    return label;
-}
+using ui::Make;
+using ui::MakeLabel;
 
 QPushButton* MakeButton(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
-    auto* button = Make<QPushButton>(parent, name, geometry);
-    button->setText(caption);
+    auto* button = ui::MakeButton(parent, name, geometry, caption);
     button->setFocusPolicy(Qt::NoFocus);  // Esc and the memo keep the keyboard
     return button;
-}
-
-QCheckBox* MakeBox(QWidget* parent, const char* name, QRect geometry, const QString& caption) {
-    auto* box = Make<QCheckBox>(parent, name, geometry);
-    box->setText(caption);
-    return box;
 }
 
 }  // namespace
@@ -100,9 +83,9 @@ void TForm1::BuildControls() {
 
     listBox3_ = Make<QListWidget>(client_, "ListBox3", {8, 84, 380, 76});
 
-    cbEject_ = MakeBox(client_, "CbEject", {8, 162, 200, 16}, "Eject the disk");
-    cbAutoClose_ = MakeBox(client_, "CbAutoClose", {8, 178, 200, 16}, "Close by itself");
-    cbAutomation_ = MakeBox(client_, "CbAutomation", {8, 194, 200, 16}, "Automatic backups");
+    cbEject_ = ui::MakeCheckBox(client_, "CbEject", {8, 162, 200, 16}, "Eject the disk");
+    cbAutoClose_ = ui::MakeCheckBox(client_, "CbAutoClose", {8, 178, 200, 16}, "Close by itself");
+    cbAutomation_ = ui::MakeCheckBox(client_, "CbAutomation", {8, 194, 200, 16}, "Automatic backups");
     bttn3dPopMnu_ = MakeButton(client_, "Bttn3dPopMnu", {262, 188, 20, 20}, QString::fromUtf8("\u25BE"));
     bttn3dAbout_ = MakeButton(client_, "Bttn3dAbout", {286, 188, 20, 20}, "?");
     btQuitter3D_ = MakeButton(client_, "BtQuitter3D", {312, 170, 76, 38}, "ESC");
@@ -155,7 +138,7 @@ void TForm1::BuildHiddenControls() {
     // The run state's options live as hidden controls, under the names the runner uses for them.
     for (const char* name : {"CbPath", "CbSubDir", "CBExe", "CBPassWord", "CbUpdateZip", "CBDatePrefix",
                              "JJMM", "CbQuitOS", "CbAutoRun", "CbAskFiles", "CbSFXMsg", "CbSuccesMsg"}) {
-        auto* box = MakeBox(client_, name, {0, 0, 10, 10}, name);
+        auto* box = ui::MakeCheckBox(client_, name, {0, 0, 10, 10}, name);
         box->hide();
         hiddenBoxes_[name] = box;
     }

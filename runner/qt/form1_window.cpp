@@ -1,4 +1,4 @@
-#include "runner/form1_window.h"
+#include "runner/qt/form1_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,22 +31,19 @@
 #include "platform/program_paths.h"
 #include "platform/registry_store.h"
 #include "platform/text_codec.h"
-#include "store/pass_admini_window.h"
+#include "store/qt/pass_admini_window.h"
 #include "ui/activity_watch.h"
 #include "ui/command_gate.h"
 #include "ui/elided_label.h"
 #include "ui/gui_session.h"
 #include "ui/history_combo.h"
+#include "ui/qt_text.h"
 
 namespace vpk {
 
 namespace {
 
 constexpr int kMenuBarHeight = TForm1::kHeightWithMenu - TForm1::kHeight;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The scheduler shows itself by its window title on Windows; here it is a running process of its name.
 bool SchedulerRunning() {
@@ -70,8 +67,11 @@ class PassAdminiDialogs : public Dialogs {
     }
     ~PassAdminiDialogs() override { Dialogs::Install(&previous_); }
     int Ask(const DialogRequest& request) override { return previous_.Ask(request); }
+    bool AskNewPassword(const PasswordRequest& request, std::string& password) override {
+        return previous_.AskNewPassword(request, password);
+    }
     bool AskText(const std::string&, const std::string& prompt, bool, std::string& text) override {
-        text = AskPassAdmini(QString::fromStdString(prompt), parent_).toStdString();
+        text = ui::FromQt(AskPassAdmini(ui::ToQt(prompt), parent_));
         return true;
     }
 
@@ -131,10 +131,10 @@ TForm1::~TForm1() {
 }
 
 QString TForm1::Msg(std::string_view key) const {
-    return Q(Lg().MessageText(key));
+    return ui::ToQt(Lg().MessageText(key));
 }
 QString TForm1::Btn(std::string_view key) const {
-    return Q(Lg().ButtonText(key));
+    return ui::ToQt(Lg().ButtonText(key));
 }
 void TForm1::Wire() {
     connect(btQuitter3D_, &QPushButton::clicked, this, &TForm1::BtQuitter3DClick);
@@ -207,14 +207,14 @@ void TForm1::Wire() {
     });
     for (const char* name : {"MDatePostIt1", "Pdate"}) {
         connect(items_[name], &QAction::triggered, this,
-                [this] { postIt_->appendPlainText(Q(runner_.DateTimeText() + " :")); });
+                [this] { postIt_->appendPlainText(ui::ToQt(runner_.DateTimeText() + " :")); });
     }
     connect(items_["MZipNb"], &QAction::triggered, this, [this] {
         Dialogs::Current().Ask(
-            {Btn("sInformation").toStdString(),
+            {ui::FromQt(Btn("sInformation")),
              "!",
-             {(Msg("020930") + " " + QString::number(state_.FilesArchivedTotal)).toStdString()},
-             {Btn("sOk").toStdString()}});
+             {ui::FromQt((Msg("020930") + " " + QString::number(state_.FilesArchivedTotal)))},
+             {ui::FromQt(Btn("sOk"))}});
     });
 }
 
@@ -344,13 +344,13 @@ void TForm1::AucunParametre() {
 }
 
 void TForm1::ShowMemo() {
-    postIt_->setPlainText(Q(DecodeFileText(runner_.Memo())));
+    postIt_->setPlainText(ui::ToQt(DecodeFileText(runner_.Memo())));
     memoShown_ = true;
 }
 
 void TForm1::HandOverMemo() {
     // Only a memo the window showed replaces the one the runner loaded.
-    if (memoShown_) runner_.SetMemo(postIt_->toPlainText().toStdString());
+    if (memoShown_) runner_.SetMemo(ui::FromQt(postIt_->toPlainText()));
 }
 
 void TForm1::ShowRunState() {
@@ -369,7 +369,7 @@ void TForm1::ShowRunState() {
         {"CbSuccesMsg", state_.CbSuccesMsg},
     };
     for (const auto& [name, on] : boxes) hiddenBoxes_[name]->setChecked(on);
-    edMsgSfx_->setText(Q(state_.EdMsgSfx));
+    edMsgSfx_->setText(ui::ToQt(state_.EdMsgSfx));
     edTypeboiteInt_->setText(QString::number(state_.edTypeboiteInt));
     const QSignalBlocker quietEject(cbEject_);
     cbEject_->setChecked(state_.CbEject);
@@ -425,7 +425,7 @@ void TForm1::ApplySplit(int position) {
 
 void TForm1::ComboPathChange() {
     // The runner keeps the destination and the free-space label; the model echo must not recurse.
-    const std::string text = comboPath_->currentText().toStdString();
+    const std::string text = ui::FromQt(comboPath_->currentText());
     if (text != model_.DestinationBox().text) {
         DestinationBoxElement box = model_.DestinationBox();
         box.text = text;
@@ -534,10 +534,6 @@ namespace vpk {
 
 namespace {
 
-bool IsBatch(RunMode mode) {
-    return mode == RunMode::AllQueries || mode == RunMode::NumberedQuery || mode == RunMode::QueryFile;
-}
-
 // Tooltips come after a second over a control, and after a second again when moving to the next one.
 class HintTimingStyle : public QProxyStyle {
   public:
@@ -550,26 +546,28 @@ class HintTimingStyle : public QProxyStyle {
 
 }  // namespace
 
-int RunVortipakWindow(int argc, char** argv) {
+StartEnvironment WindowsOfThisBuild(bool display) {
+    StartEnvironment environment;
+    environment.display = display;
+    environment.mainWindow = true;
+    return environment;
+}
+
+int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
+    if (plan.action != StartAction::Interactive && plan.action != StartAction::WindowBatch) {
+        std::fprintf(stderr, "vortipak: %s is not built yet\n", RunModeName(plan.mode));
+        return kRefusedExit;
+    }
     ui::GuiSession session(argc, argv);
     QApplication::setStyle(new HintTimingStyle);
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const RunMode mode = ClassifyFirstArgument(!args.empty(), args.empty() ? std::string() : args.front());
-    if (mode != RunMode::Interactive && !IsBatch(mode)) {
-        std::fprintf(stderr, "vortipak: %s is not available in this build\n", RunModeName(mode));
-        return 2;
-    }
-    // "/min" is how a shortcut or the scheduler asks for a minimized start: the window stays hidden.
-    const bool minimized = args.size() > 1 && SameText(args[1], "/min");
-
     MainWindowModel model;
     RunState state;
     Runner runner(model, state);
-    runner.Start(args, minimized ? SwShowMinNoActive : SwShowNormal);
+    runner.Start(plan.args, plan.minimized ? SwShowMinNoActive : SwShowNormal);
     TForm1 window(runner, model, state);
     window.FormCreate();
     window.FormShow();
-    if (mode == RunMode::Interactive) {
+    if (plan.action == StartAction::Interactive) {
         window.AucunParametre();
     } else {
         runner.Dispatch();
@@ -579,7 +577,7 @@ int RunVortipakWindow(int argc, char** argv) {
     }
     // A quit that happened during the run (the close timer at 0 seconds) needs no message loop.
     if (!runner.Quitted()) session.Application().exec();
-    return mode == RunMode::Interactive || runner.Succeeded() ? 0 : 1;
+    return plan.action == StartAction::Interactive || runner.Succeeded() ? 0 : 1;
 }
 
 }  // namespace vpk
