@@ -8,8 +8,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "lang/language.h"
 #include "platform/profile_file.h"
@@ -17,6 +19,7 @@
 #include "store/qt/admin_window.h"
 #include "support/test_support.h"
 #include "window_checks.h"
+#include "window_fixture.h"
 
 namespace vpk {
 namespace {
@@ -158,6 +161,34 @@ TEST_F(AdminWindowTest, EveryLanguageFitsWithScreenshots) {
         EXPECT_TRUE(Control<QLabel>(*form, "LbWrong")->isVisible()) << language;
         return form.get();
     });
+}
+
+// What the tool writes is what the backup program's interactive start asks for: the right password
+// unlocks the locked commands, a wrong one leaves them locked.
+TEST(AdminToolAndBackupProgramTest, PasswordSetInTheToolIsAskedAtAnInteractiveStart) {
+    for (const auto& [typed, unlocked] : {std::pair{"s3cret", true}, std::pair{"wrong", false}}) {
+        SCOPED_TRACE(typed);
+        test::WindowFixture f;
+        {
+            TAdminForm tool(f.Settings());
+            tool.show();
+            Control<QLineEdit>(tool, "MaskEdit1")->setText("s3cret");
+            Control<QLineEdit>(tool, "MaskEdit2")->setText("s3cret");
+            Control<QCheckBox>(tool, "CbL")->setChecked(true);
+            tool.BttnOkClick();
+            ASSERT_FALSE(tool.isVisible());
+        }
+        TForm1& w = f.Window();
+        w.FormCreate();
+        QTimer::singleShot(0, [text = QString(typed)] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            ASSERT_NE(prompt, nullptr);
+            QTest::keyClicks(prompt->findChild<QWidget*>("MaskEdit1"), text);
+            QTest::keyClick(prompt, Qt::Key_Return);
+        });
+        w.AucunParametre();
+        EXPECT_EQ(w.findChild<QMenu*>("Mlog")->menuAction()->isEnabled(), unlocked);
+    }
 }
 
 }  // namespace
