@@ -1,8 +1,11 @@
 #include "lang/language_choice.h"
 
+#include <cctype>
 #include <exception>
+#include <utility>
 
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/profile_file.h"
 #include "platform/text_codec.h"
 
@@ -30,8 +33,29 @@ std::optional<LanguageEntry> LanguageOfMenuItem(std::string_view menuItem) {
     return std::nullopt;
 }
 
+std::string LocaleLanguageName() {
+    static constexpr std::pair<std::string_view, std::string_view> kLocales[] = {
+        {"en", "English"}, {"fr", "French"}, {"de", "Deutsch"}, {"es", "espanol"}, {"it", "Italian"}};
+    const std::string locale = MessagesLocale();
+    // "de", "de_AT.UTF-8", "de@euro": the language code ends at the first non-letter.
+    std::string code;
+    for (char c : locale) {
+        if (!std::isalpha(static_cast<unsigned char>(c))) break;
+        code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    for (const auto& [prefix, name] : kLocales)
+        if (code == prefix) return std::string(name);
+    return std::string(kDefaultLanguage);
+}
+
 std::string SavedLanguageName(std::string_view settingsFile) {
-    return profile::ReadString(settingsFile, kGeneralSection, kLanguageKey, kDefaultLanguage);
+    std::string name;
+    try {
+        name = profile::ReadString(settingsFile, kGeneralSection, kLanguageKey, "");
+    } catch (const std::exception&) {
+        // An unreadable settings file chose nothing either.
+    }
+    return name.empty() ? LocaleLanguageName() : name;
 }
 
 bool LanguageFileExists(std::string_view programFolder, std::string_view name) {

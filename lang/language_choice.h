@@ -23,8 +23,11 @@ std::optional<LanguageEntry> LanguageOfMenuItem(std::string_view menuItem);
 
 inline constexpr std::string_view kDefaultLanguage = "French";
 
-// "lang" of section "general", default "French".
+// "lang" of section "general"; with none chosen yet, the language of the user's locale.
 std::string SavedLanguageName(std::string_view settingsFile);
+// The shipped language of the messages locale (MessagesLocale: "de_DE.UTF-8" → "Deutsch"); French,
+// the system's own language, when the locale matches none of them. "custom" is never a locale's.
+std::string LocaleLanguageName();
 // A menu entry is enabled only when the file it loads exists in the program folder.
 bool LanguageFileExists(std::string_view programFolder, std::string_view name);
 

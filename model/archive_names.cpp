@@ -8,16 +8,12 @@
 #include "model/text_fields.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace vpk {
 
 namespace {
-
-std::string EnvironmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // The name of the folder as the file system lists it (its real case); empty when not found.
 std::string ListedFolderName(std::string_view folder) {
@@ -38,9 +34,7 @@ std::string WithoutLastExtension(std::string_view name) {
 }  // namespace
 
 bool IsFrenchUser() {
-    std::string locale = EnvironmentValue("LC_ALL");
-    if (locale.empty()) locale = EnvironmentValue("LC_MESSAGES");
-    if (locale.empty()) locale = EnvironmentValue("LANG");
+    const std::string locale = MessagesLocale();
     return locale.size() >= 2 && std::tolower(static_cast<unsigned char>(locale[0])) == 'f' &&
            std::tolower(static_cast<unsigned char>(locale[1])) == 'r';
 }

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "platform/platform_error.h"
+#include "platform/temporary_files.h"
 
 namespace vpk {
 
@@ -303,6 +304,7 @@ void WriteFileAtomically(std::string_view path, std::string_view contents) {
         }
         throw PlatformError(Describe("cannot write", path, e));
     }
+    RegisterTemporaryFile(temp);
     try {
         WriteAll(fd, contents, path);
         // The new file keeps the old one's permissions and owner.
@@ -318,13 +320,16 @@ void WriteFileAtomically(std::string_view path, std::string_view contents) {
     } catch (...) {
         ::close(fd);
         ::unlink(temp.c_str());
+        ForgetTemporaryFile(temp);
         throw;
     }
     if (::close(fd) != 0 || ::rename(temp.c_str(), host.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());
+        ForgetTemporaryFile(temp);
         throw PlatformError(Describe("cannot write", path, e));
     }
+    ForgetTemporaryFile(temp);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

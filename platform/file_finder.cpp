@@ -38,7 +38,8 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view pattern, std
     const std::string prefix = hostFolder == "/" ? "/" : hostFolder + "/";
     const std::size_t first = entries.size();
     while (dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
+        // Listed (and matched) by its virtual spelling: a host name holding ':' or '\\' is reachable.
+        const std::string name = host::VirtualNameOf(e->d_name);
         if (name == "." || name == ".." || pattern.empty() || !WildcardMatch(pattern, name)) continue;
         // Looked up from the open folder, not walked again from the root for every name.
         struct stat st {};

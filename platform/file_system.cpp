@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/temporary_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,7 +132,8 @@ std::optional<std::string> FileSystem::ToHost(std::string_view path) const {
     if (full.empty()) return std::nullopt;
     const DriveMapping* drive = drives_.Find(full[0]);
     if (!drive) return std::nullopt;
-    const auto parts = SplitComponents(std::string_view(full).substr(3));
+    auto parts = SplitComponents(std::string_view(full).substr(3));
+    for (auto& part : parts) part = host::HostNameOf(part);
     std::string host = drive->hostRoot;
     // The common case first: the path exists as spelled, so every level does too (one call, not one
     // per level).
@@ -163,8 +166,14 @@ std::string FileSystem::ToVirtual(std::string_view hostPath) const {
     std::string rest = drive->hostRoot == "/"
                            ? host.substr(1)
                            : host.substr(std::min(host.size(), drive->hostRoot.size() + 1));
-    std::replace(rest.begin(), rest.end(), '/', '\\');
-    return std::string(1, drive->letter) + ":\\" + rest;
+    std::string path = std::string(1, drive->letter) + ":\\";
+    for (std::size_t i = 0; i < rest.size();) {
+        const std::size_t end = std::min(rest.find('/', i), rest.size());
+        path += host::VirtualNameOf(std::string_view(rest).substr(i, end - i));
+        if (end < rest.size()) path += '\\';
+        i = end + 1;
+    }
+    return path;
 }
 
 bool FileSystem::SetCurrentFolder(std::string_view path) {
@@ -292,7 +301,9 @@ bool FileSystem::DeleteFile(std::string_view path) {
         errno = EACCES;
         return false;
     }
-    return ::unlink(host->c_str()) == 0;
+    if (::unlink(host->c_str()) != 0) return false;
+    ForgetTemporaryFile(*host);
+    return true;
 }
 
 bool FileSystem::RenameFile(std::string_view from, std::string_view to) {
@@ -314,11 +325,16 @@ bool FileSystem::RenameFile(std::string_view from, std::string_view to) {
             return false;
         }
     }
-    if (::rename(source->c_str(), target->c_str()) == 0) return true;
+    if (::rename(source->c_str(), target->c_str()) == 0) {
+        ForgetTemporaryFile(*source);
+        return true;
+    }
     if (errno != EXDEV || S_ISDIR(st.st_mode)) return false;
     // Another medium: copy, then remove the original only once the copy is complete.
     if (!CopyFile(from, to, false)) return false;
-    return ::unlink(source->c_str()) == 0;
+    if (::unlink(source->c_str()) != 0) return false;
+    ForgetTemporaryFile(*source);
+    return true;
 }
 
 bool FileSystem::CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
@@ -403,9 +419,11 @@ std::string FileSystem::TempFileName(std::string_view folder, std::string_view p
         char unique[8];
         std::snprintf(unique, sizeof unique, "%04X", (seed + i) & 0xFFFF);
         const std::string name = std::string(prefix) + unique + ".tmp";
-        const int fd = ::open(JoinHost(*host, name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string made = JoinHost(*host, name);
+        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
+            RegisterTemporaryFile(made);
             return base + name;
         }
         if (errno != EEXIST) return {};

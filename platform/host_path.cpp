@@ -40,6 +40,46 @@ std::string Normalize(std::string_view path) {
     return out.empty() ? "/" : out;
 }
 
+namespace {
+
+// UTF-8 of U+F000 + c for the two characters spelled apart: EF 80 BA (':'), EF 81 9C ('\\').
+constexpr char kColonSpelling[] = "\xEF\x80\xBA";
+constexpr char kBackslashSpelling[] = "\xEF\x81\x9C";
+
+}  // namespace
+
+std::string VirtualNameOf(std::string_view hostName) {
+    if (hostName.find_first_of(":\\") == std::string_view::npos) return std::string(hostName);
+    std::string name;
+    for (char c : hostName) {
+        if (c == ':')
+            name += kColonSpelling;
+        else if (c == '\\')
+            name += kBackslashSpelling;
+        else
+            name += c;
+    }
+    return name;
+}
+
+std::string HostNameOf(std::string_view virtualName) {
+    if (virtualName.find('\xEF') == std::string_view::npos) return std::string(virtualName);
+    std::string name;
+    for (std::size_t i = 0; i < virtualName.size(); ++i) {
+        const std::string_view rest = virtualName.substr(i, 3);
+        if (rest == kColonSpelling) {
+            name += ':';
+            i += 2;
+        } else if (rest == kBackslashSpelling) {
+            name += '\\';
+            i += 2;
+        } else {
+            name += virtualName[i];
+        }
+    }
+    return name;
+}
+
 std::string BaseName(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     const std::size_t slash = path.rfind('/');

@@ -420,4 +420,12 @@ SystemFigures ReadSystemFigures() {
     return figures;
 }
 
+std::string MessagesLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return value;
+    }
+    return {};
+}
+
 }  // namespace vpk

@@ -51,6 +51,10 @@ struct SystemFigures {
     unsigned osMajor = 0, osMinor = 0, osBuild = 0;
     std::string servicePack;           // empty on Linux
 };
-SystemFigures ReadSystemFigures();   // /proc/cpuinfo, uname
+SystemFigures ReadSystemFigures();
+
+// The locale messages are shown in: LC_ALL, else LC_MESSAGES, else LANG ("de_DE.UTF-8"); empty when
+// none is set.
+std::string MessagesLocale();   // /proc/cpuinfo, uname
 
 }  // namespace vpk

@@ -32,6 +32,15 @@ std::string ProgramFolderVirtual() {
     return folder;
 }
 
+std::string QueryFileFolder() {
+    return ProgramFolderVirtual() + kQueryFileFolderName + "\\";
+}
+
+bool EnsureQueryFileFolder() {
+    const std::string folder = QueryFileFolder();
+    return Fs().FolderExists(folder) || Fs().CreateFolder(folder);
+}
+
 void SetProgramFolderHost(std::string hostFolder) {
     OverrideFolder() = hostFolder.empty() ? std::string() : host::Normalize(hostFolder);
 }

@@ -11,11 +11,13 @@ namespace vpk {
 
 namespace {
 
-constexpr std::uint16_t kMaxNameLength = 80;
+// The format allows names of up to 65535 bytes; a long name is no sign of damage by itself.
 constexpr std::uint64_t kDescriptorSize = 16;
 constexpr std::uint64_t kZip64DescriptorSize = 24;
 // Copies go out in slices, so the sink never has to take gigabytes in one call.
 constexpr std::uint64_t kCopySlice = 4 * 1024 * 1024;
+// Progress is reported at least once per this many scanned bytes.
+constexpr std::uint64_t kScanWindow = 64 * 1024 * 1024;
 
 bool IsRecordSignature(std::uint32_t value) {
     return value == zip::kLocalHeaderSignature || value == zip::kCentralHeaderSignature ||
@@ -38,24 +40,42 @@ void TZipFix::SetInput(const std::uint8_t* data, std::uint64_t size) {
 void TZipFix::RepairArchive() {
     if (!inputSet_ || output_ == nullptr) throw EZipFix("No input or no output stream has been defined");
     entries_.clear();
+    stopped_ = false;
     std::uint64_t from = 0;
-    while (const auto found = localHeaders_.Find(data_, size_, from)) {
-        TFileInfo info;
-        std::uint64_t next = 0;
-        if (Examine(*found, info, next)) {
-            entries_.push_back(std::move(info));
-            Report(entries_.back(), true);
-            from = next;
+    while (from < size_) {
+        // The scan goes window by window, so an input of gigabytes without a header reports progress
+        // and can be stopped; a header starting in the window is found whole (the search may look one
+        // header's length past it).
+        const std::uint64_t windowEnd = std::min(size_, from + kScanWindow);
+        const std::uint64_t searchEnd = std::min(size_, windowEnd + zip::kLocalHeaderSize);
+        if (const auto found = localHeaders_.Find(data_, searchEnd, from)) {
+            TFileInfo info;
+            std::uint64_t next = 0;
+            if (const char* rejection = Examine(*found, info, next)) {
+                Report(info, rejection);
+                from = *found + 4;
+            } else {
+                entries_.push_back(std::move(info));
+                Report(entries_.back(), nullptr);
+                from = next;
+            }
         } else {
-            Report(info, false);
-            from = *found + 4;
+            from = windowEnd;
+        }
+        if (OnProgress) {
+            bool go = true;
+            OnProgress(*this, std::min(from, size_), size_, go);
+            if (!go) {
+                stopped_ = true;
+                return;
+            }
         }
     }
     if (entries_.empty()) return;
     CopyEntries();
 }
 
-bool TZipFix::Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& next) const {
+const char* TZipFix::Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& next) const {
     zip::LocalHeader header;
     header.Parse(data_ + at);
     info.versionNeeded = header.versionNeeded;
@@ -69,15 +89,17 @@ bool TZipFix::Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& next) co
     info.extraLength = header.extraLength;
     info.localHeaderOffset = at;
 
-    if (header.nameLength < 1 || header.nameLength > kMaxNameLength) return false;
+    if (header.nameLength < 1) return "no name";
     const std::uint64_t nameStart = at + zip::kLocalHeaderSize;
-    if (header.nameLength > size_ - nameStart) return false;
+    if (header.nameLength > size_ - nameStart) return "the name runs past the end of the file";
     const std::uint8_t* name = data_ + nameStart;
-    if (std::any_of(name, name + header.nameLength, [](std::uint8_t c) { return c < 32; })) return false;
+    if (std::any_of(name, name + header.nameLength, [](std::uint8_t c) { return c < 32; })) {
+        return "the name holds control characters";
+    }
     info.name.assign(reinterpret_cast<const char*>(name), header.nameLength);
 
     const std::uint64_t extraStart = nameStart + header.nameLength;
-    if (header.extraLength > size_ - extraStart) return false;
+    if (header.extraLength > size_ - extraStart) return "the extra field runs past the end of the file";
     const std::uint8_t* extra = data_ + extraStart;
     const std::uint64_t dataStart = extraStart + header.extraLength;
 
@@ -93,13 +115,16 @@ bool TZipFix::Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& next) co
     }
 
     if ((header.flags & zip::kFlagDataDescriptor) != 0) {
-        if (!ReadDescriptor(dataStart, hasZip64, info, next)) return false;
+        if (!ReadDescriptor(dataStart, hasZip64, info, next)) return "no data descriptor fits the data";
     } else {
-        if (info.compressedSize > size_ - dataStart) return false;
+        if (info.compressedSize > size_ - dataStart) return "the data runs past the end of the file";
         next = dataStart + info.compressedSize;
     }
-    return next <= size_ &&
-           SizesPlausible(info.method, info.flags, info.compressedSize, info.uncompressedSize);
+    if (next > size_) return "the data runs past the end of the file";
+    if (!SizesPlausible(info.method, info.flags, info.compressedSize, info.uncompressedSize)) {
+        return "the sizes do not fit the compression method";
+    }
+    return nullptr;
 }
 
 bool TZipFix::ReadDescriptor(std::uint64_t dataStart, bool zip64First, TFileInfo& info,
@@ -139,10 +164,11 @@ bool TZipFix::EndsAtRecordBoundary(std::uint64_t descriptorAt) const {
     return false;
 }
 
-void TZipFix::Report(const TFileInfo& info, bool kept) {
+void TZipFix::Report(const TFileInfo& info, const char* rejection) {
     if (!OnFileFound) return;
     const bool utf8 = (info.flags & zip::kFlagUtf8) != 0 && IsValidUtf8(info.name);
-    OnFileFound(*this, utf8 ? info.name : OemToUtf8(info.name, oemCodePage_), kept);
+    OnFileFound(*this, utf8 ? info.name : OemToUtf8(info.name, oemCodePage_), rejection == nullptr,
+                rejection ? rejection : "");
 }
 
 void TZipFix::CopyEntries() {

@@ -2,8 +2,8 @@
 // TZipFix rebuilds a damaged ZIP archive from its surviving local headers.
 //
 // The input is scanned once, front to back, for local headers. Each header found is checked for
-// plausibility (a name of 1 to 80 printable bytes, data and data descriptor inside the input, sizes
-// that fit each other); the entries that pass are copied to the output in the order found (local
+// plausibility (a name of printable bytes, any length the format allows, data and data descriptor inside the
+// input, sizes that fit each other); the entries that pass are copied to the output in the order found (local
 // header, name, extra field and data; data descriptors are left out, flag bit 3 stays) and get a fresh
 // central directory and end record (ZIP64 records when counts, sizes or offsets need them). Without
 // any plausible entry nothing is written.
@@ -30,10 +30,16 @@ class TZipFix {
   public:
     // Raised once for every local header considered, in input order, during RepairArchive:
     // filename is the entry's name as far as it could be read (UTF-8; empty when the length or the
-    // bytes of the name were implausible), fileInfoIsOk whether the entry is kept.
-    using FileFoundEvent =
-        std::function<void(TZipFix& sender, const std::string& filename, bool fileInfoIsOk)>;
+    // bytes of the name were implausible), fileInfoIsOk whether the entry is kept, rejection why it was
+    // not (empty when kept).
+    using FileFoundEvent = std::function<void(TZipFix& sender, const std::string& filename, bool fileInfoIsOk,
+                                              const std::string& rejection)>;
     FileFoundEvent OnFileFound;
+    // Raised during the scan at least once per 64 MiB and after every header: scanned of total bytes.
+    // Leaving go true goes on; false stops the repair before anything is written (Stopped()).
+    using ProgressEvent =
+        std::function<void(TZipFix& sender, std::uint64_t scanned, std::uint64_t total, bool& go)>;
+    ProgressEvent OnProgress;
 
     TZipFix();
 
@@ -49,12 +55,14 @@ class TZipFix {
 
     // The kept entries; after RepairArchive their offsets are those in the output.
     const std::vector<TFileInfo>& Entries() const { return entries_; }
+    bool Stopped() const { return stopped_; }
 
   private:
-    bool Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& next) const;
+    // nullptr when the header is plausible, otherwise why not.
+    const char* Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& next) const;
     bool ReadDescriptor(std::uint64_t dataStart, bool zip64First, TFileInfo& info, std::uint64_t& next) const;
     bool EndsAtRecordBoundary(std::uint64_t descriptorAt) const;
-    void Report(const TFileInfo& info, bool kept);
+    void Report(const TFileInfo& info, const char* rejection);
     void CopyEntries();
 
     const std::uint8_t* data_ = nullptr;
@@ -63,6 +71,7 @@ class TZipFix {
     RepairSink* output_ = nullptr;
     int oemCodePage_ = 437;
     std::vector<TFileInfo> entries_;
+    bool stopped_ = false;
     SignatureFinder localHeaders_;
     SignatureFinder descriptors_;
 };

@@ -41,24 +41,26 @@ ZipFixRun::Outcome ZipFixRun::ZipFix(const std::string& source, const std::strin
         showMessage_(messageText_("000745"));
         return Outcome::NotEnoughSpace;
     }
+    Outcome outcome = Outcome::Failed;
     try {
-        const auto sourceHost = Fs().ToHost(fullSource);
-        if (sourceHost && sourceHost == Fs().ToHost(fullDestination)) {
+        if (Fs().SameFile(fullSource, fullDestination)) {
             // Replacing the damaged file by what could be saved of it would lose whatever another
             // attempt could still recover.
             throw EZipFix("The repaired archive cannot replace its source: " + destination);
         }
-        Repair(fullSource, fullDestination);
+        outcome = Repair(fullSource, fullDestination);
     } catch (const std::exception& e) {
         showMessage_(e.what());
         return Outcome::Failed;
     }
+    if (outcome == Outcome::Stopped) return outcome;
     addLine_("");
     addLine_(FormatIntegers(messageText_("000760"), {accepted_, found_}));
-    return Outcome::Repaired;
+    return outcome;
 }
 
-void ZipFixRun::Repair(const std::string& source, const std::string& destination) {
+ZipFixRun::Outcome ZipFixRun::Repair(const std::string& source, const std::string& destination) {
+    stop_ = false;
     const MappedFile input(source);
     const std::string temporary = Fs().TempFileName(FolderOf(destination), "vpk");
     if (temporary.empty()) throw EZipFix("Cannot create a file in the folder of " + destination);
@@ -66,12 +68,23 @@ void ZipFixRun::Repair(const std::string& source, const std::string& destination
         File output(temporary, File::Mode::Create);
         FileRepairSink sink(output);
         TZipFix fix;
-        fix.OnFileFound = [this](TZipFix&, const std::string& filename, bool ok) {
-            LogFoundFile(filename, ok);
+        fix.OnFileFound = [this](TZipFix&, const std::string& filename, bool ok,
+                                 const std::string& rejection) { LogFoundFile(filename, ok, rejection); };
+        int shown = -1;
+        fix.OnProgress = [&](TZipFix&, std::uint64_t scanned, std::uint64_t total, bool& go) {
+            const int percent = total == 0 ? 100 : static_cast<int>(scanned * 100 / total);
+            if (progress_ && percent != shown) progress_(percent);
+            shown = percent;
+            go = !stop_;
         };
         fix.SetInput(input.Data(), input.Size());
         fix.SetOutput(&sink);
         fix.RepairArchive();
+        if (fix.Stopped() || fix.Entries().empty()) {
+            output.Close();
+            Fs().DeleteFile(temporary);
+            return fix.Stopped() ? Outcome::Stopped : Outcome::NothingKept;
+        }
         output.Sync();
         output.Close();
         if (!Fs().RenameFile(temporary, destination)) throw EZipFix("Cannot create " + destination);
@@ -79,13 +92,15 @@ void ZipFixRun::Repair(const std::string& source, const std::string& destination
         Fs().DeleteFile(temporary);
         throw;
     }
+    return Outcome::Repaired;
 }
 
-void ZipFixRun::LogFoundFile(const std::string& filename, bool fileInfoIsOk) {
+void ZipFixRun::LogFoundFile(const std::string& filename, bool fileInfoIsOk, const std::string& rejection) {
     ++found_;
     std::string line = filename.empty() ? "??filename??" : filename;
     line += '\t';
     line += messageText_(fileInfoIsOk ? "000755" : "000750");
+    if (!fileInfoIsOk && !rejection.empty()) line += " (" + rejection + ")";
     if (fileInfoIsOk) ++accepted_;
     addLine_(line);
 }

@@ -16,6 +16,7 @@
 #include "lang/language.h"
 #include "model/global_settings.h"
 #include "model/history_list.h"
+#include "platform/run_lock.h"
 #include "runner/main_window_model.h"
 #include "runner/run_mode.h"
 #include "runner/run_paths.h"
@@ -34,8 +35,11 @@ struct RunnerHooks {
     // Several folders hold the application: returns the one the user chose (nullopt: none). The window
     // waits for a click in the error list; without one, each folder is offered through Dialogs.
     std::function<std::optional<std::string>(const std::vector<std::string>& folders)> chooseFolder;
-    // The split window; false when the split window is not available.
-    std::function<bool(const std::string& source, std::string& destFolder)> splitWindow;
+    // The split window: cuts source (the staging archive, read where it is) into pieces named after
+    // archiveName in destFolder, which the user may change. True only when the split completed; false
+    // when it failed, was stopped, or the split window is not available.
+    std::function<bool(const std::string& source, const std::string& archiveName, std::string& destFolder)>
+        splitWindow;
 };
 
 struct RunnerOptions {
@@ -100,6 +104,9 @@ class Runner {
     void ListBox2Click(int index);  // the clicked in-use line becomes the list's tooltip
     // True once the success report was made (and no error report since).
     bool Succeeded() const { return succeeded_; }
+    // The exit status of a batch run: 0 done as the query says, 1 failed, 3 completed with warnings
+    // (saved elsewhere than the query says, files skipped, queries skipped).
+    int ExitStatus() const;
 
     // --- End of run ---
     void StartCloseTimer();
@@ -139,7 +146,24 @@ class Runner {
     void ZipEngine1Progress(ProgressType type, const std::string& fileName, std::int64_t size);
     void AddError(std::string line);
     void AddInfo(std::string line);
+    // Something that leaves the run complete but not as the query says: listed, logged, and the run
+    // ends with status 3.
+    void AddWarning(std::string line);
+    // A batch run that cannot start: the line goes to the error list and the log, the error report
+    // follows, nothing is written.
+    void FailRun(const std::string& line);
+    // False (after FailRun) when the settings file cannot be read as one; a missing file counts only
+    // when the run needs its queries.
+    bool SettingsUsable(bool mustExist);
+    // A message text with %1 (and %2) replaced.
+    std::string Text(std::string_view key, const std::string& first, const std::string& second = {}) const;
     void SetDestFolder(const std::string& folder);
+    // Exclusions that keep the destination folder and the staging folder out of the archive when they
+    // lie inside a source folder (each such case logged once per query).
+    std::vector<std::string> OwnFolderExclusions();
+    // Entry names of the staging archive, sorted; and the log lines for those an update removed.
+    std::vector<std::string> StagingEntryNames();
+    void LogRemovedEntries(const std::vector<std::string>& before);
     void ShowPicture(const std::string& name, bool animate, bool whateverSetting = false);
     void ApplyLogSizeLimit();
     void WriteMemo();
@@ -172,11 +196,17 @@ class Runner {
     bool saveLog_ = true;
     int timeoutSec_ = 20;
     bool succeeded_ = false;
+    std::vector<std::string> warnings_;
+    int skippedFiles_ = 0;          // of the query being archived
+    bool settingsDamaged_ = false;  // never written back by this run
     bool reported_ = false;
     bool quitted_ = false;
     std::string password_;
     bool encrypt_ = false;
     RetentionPlan retention_;
+    // Held from the start of a batch run to the end of the process (see platform/run_lock.h).
+    RunLock runLock_;
+    std::vector<std::string> ownFolderExclusions_;  // of the query being archived
 };
 
 }  // namespace vpk

@@ -1,5 +1,7 @@
 // The archive step: GoForZip builds the archive in the staging folder and hands it to the destination.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "model/archive_names.h"
 #include "model/disk_routines.h"
@@ -67,19 +69,87 @@ void Runner::GoForZip() {
 
     if (IsAllQueriesRun() && !Fs().FolderExists(DirOf(state_.SourceSpec) + "\\")) return;
 
+    ownFolderExclusions_ = OwnFolderExclusions();
     if (!state_.CbUpdateZip) {
         Fs().DeleteFile(state_.StagingArchive);
         Fs().DeleteFile(stagingProgram);
     }
+    const std::size_t errorsBefore = window_.Lines(ListId::ListBox1).size();
+    skippedFiles_ = 0;
+    const std::vector<std::string> entriesBefore = StagingEntryNames();
     Zippage();
+    if (window_.Lines(ListId::ListBox1).size() > errorsBefore || !Fs().FileExists(state_.StagingArchive)) {
+        // Whatever the staging folder still holds is not today's backup: nothing goes to the destination.
+        AddError(Text("020210"));
+        Log(Text("020210"));
+        if (!IsAllQueriesRun()) ShowPicture("ZipRun.gif", false);
+        return;
+    }
+    LogRemovedEntries(entriesBefore);
     retention_ = Retention(state_.DestFolder, state_.ArchiveBaseName, state_.MaxArchives);
     CopieSupport();
+    if (skippedFiles_ > 0) AddWarning(Text("020204", std::to_string(skippedFiles_)));
     if (state_.CbUpdateZip && Fs().FileExists(stagingProgram)) {
         // The next run updates the plain archive, so the program goes back to its ".zip" form.
         engine_->SetZipFileName(stagingProgram);
         if (engine_->MakePlainArchive() != 0) Fs().DeleteFile(stagingProgram);
     }
     if (!IsAllQueriesRun()) ShowPicture("ZipRun.gif", false);
+}
+
+std::vector<std::string> Runner::StagingEntryNames() {
+    std::vector<std::string> names;
+    if (!Fs().FileExists(state_.StagingArchive)) return names;
+    engine_->SetZipFileName(state_.StagingArchive);
+    for (const auto& entry : engine_->Entries()) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Runner::LogRemovedEntries(const std::vector<std::string>& before) {
+    const std::vector<std::string> after = StagingEntryNames();
+    std::vector<std::string> removed;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(removed));
+    for (const auto& name : removed) Log(Text("020206", name));
+    if (!removed.empty()) {
+        const std::string count = Text("020207", std::to_string(removed.size()));
+        AddInfo(count);
+        Log(count);
+    }
+}
+
+std::vector<std::string> Runner::OwnFolderExclusions() {
+    std::vector<std::string> sources;
+    for (const std::string& entry : state_.IncludeSpecs) {
+        // A relative specification (paths not stored) is taken from the current folder.
+        const std::string full = Fs().FullPath(entry.substr(0, entry.find("<>")));
+        if (full.empty()) continue;
+        const std::string folder = Fs().FolderExists(full) ? full : DirOf(full);
+        if (!folder.empty()) sources.push_back(AddBackslash(folder));
+    }
+    const std::string archiveName =
+        FileNameOf(ArchiveFileName("\\" + state_.ArchiveBaseName, state_.CBExe, true));
+    std::vector<std::string> exclusions;
+    for (const std::string& own :
+         {Fs().FullPath(AddBackslash(state_.DestFolder)), Fs().FullPath(paths_.stagingFolder)}) {
+        if (own.empty()) continue;
+        const std::string folder = AddBackslash(own);
+        const auto inside = std::find_if(sources.begin(), sources.end(), [&](const std::string& source) {
+            return folder.size() >= source.size() && SameText(folder.substr(0, source.size()), source);
+        });
+        if (inside == sources.end()) continue;
+        if (folder.size() == inside->size()) {
+            // The source folder itself: its other files are the backup, the archives are not.
+            exclusions.push_back(folder + "????" + archiveName);
+            exclusions.push_back(folder + archiveName);
+            exclusions.push_back(folder + "vpk????.tmp");
+        } else {
+            exclusions.push_back(RemoveBackslash(folder));
+        }
+        Log(Text("020205", folder));
+    }
+    return exclusions;
 }
 
 void Runner::Zippage() {
@@ -112,15 +182,34 @@ void Runner::Zippage() {
     e.SetAddCompLevel(state_.Level);
     AddOpts add{AddOptsEnum::AddDirNames, AddOptsEnum::AddHiddenFiles};
     if (state_.CbSubDir) add.Include(AddOptsEnum::AddRecurseDirs);
-    if (Fs().FileExists(state_.StagingArchive)) add.Include(AddOptsEnum::AddUpdate);
     encrypt_ = false;
     password_.clear();
     if (state_.CBPassWord) AskPassword();
-    if (encrypt_) add.Include(AddOptsEnum::AddEncrypt);
+    if (state_.CBPassWord && !encrypt_) {
+        // Asked for encryption and got no password (nobody there to answer, or no answer): a plain
+        // archive is not what the query asks for, so none is written.
+        AddError(Text("020208"));
+        Log(Text("020208"));
+        return;
+    }
+    if (encrypt_) {
+        // An update keeps unchanged entries as they are: entries stored before the query asked for a
+        // password would stay readable by anyone. Such an archive is rebuilt.
+        e.SetZipFileName(state_.StagingArchive);
+        const auto& entries = e.Entries();
+        if (std::any_of(entries.begin(), entries.end(), [](const ZipDirEntry& x) { return !x.encrypted; })) {
+            Fs().DeleteFile(state_.StagingArchive);
+            e.SetZipFileName(state_.StagingArchive);
+        }
+        add.Include(AddOptsEnum::AddEncrypt);
+    }
+    if (Fs().FileExists(state_.StagingArchive)) add.Include(AddOptsEnum::AddUpdate);
     e.SetPassword(encrypt_ ? password_ : std::string());
     e.SetAddOptions(add);
     e.FSpecArgs() = state_.IncludeSpecs;
     e.FSpecArgsExcl() = state_.ExcludeSpecs;
+    e.FSpecArgsExcl().insert(e.FSpecArgsExcl().end(), ownFolderExclusions_.begin(),
+                             ownFolderExclusions_.end());
 
     AddInfo(state_.SourceSpec + Text("000550"));
     window_.SetLabel(LabelId::LabelInfo, Text("000075"));
@@ -191,6 +280,8 @@ void Runner::ZippageForVpkFiles() {
         }
         e.SetAddOptions(add);
         e.FSpecArgsExcl() = state_.ExcludeSpecs;
+        e.FSpecArgsExcl().insert(e.FSpecArgsExcl().end(), ownFolderExclusions_.begin(),
+                                 ownFolderExclusions_.end());
         e.FSpecArgs() = {spec};
         e.AddFiles();
         e.FSpecArgs().clear();

@@ -87,9 +87,15 @@ void Runner::BuildNumberedExcludes() {
 void Runner::OneRequete() {
     state_.QueryName = FirstArgument();
     LoadGlobalSet();
-    LoadSetNbSection();
     Log(Text("020003") + std::string(9, ' ') + DateTimeText() + Text("020029") + state_.QueryName +
         std::string(9, ' ') + Text("020003"));
+    if (!SettingsUsable(true)) return;
+    // Without a data folder the source would be the process's current folder, whatever that is.
+    if (profile::ReadString(paths_.settingsFile, state_.QueryName, "data").empty()) {
+        FailRun(Text("020200", state_.QueryName));
+        return;
+    }
+    LoadSetNbSection();
     BuildNumberedIncludes();
     BuildNumberedExcludes();
     Log(Text("020004") + state_.SourceSpec);
@@ -105,6 +111,7 @@ void Runner::AllArchives() {
     LoadGlobalSet();
     Log(Text("020003") + std::string(9, ' ') + DateTimeText() + Text("020020") + std::string(9, ' ') +
         Text("020003"));
+    if (!SettingsUsable(true)) return;
     if (ShowWindowAllowed()) window_.ShowWindow(true);
     ProcessPendingEvents();
     ShowPicture("ZipRun.gif", true);
@@ -112,12 +119,29 @@ void Runner::AllArchives() {
     for (int number = 1; number <= 150; ++number) {
         state_.QueryName = std::to_string(number);
         const std::string data = profile::ReadString(paths_.settingsFile, state_.QueryName, "data");
-        if (data.empty() || !Fs().FolderExists(data)) continue;
+        if (data.empty()) continue;  // no query there
+        // One line per query, on screen and in the log: done, failed, or skipped and why.
+        if (!Fs().FolderExists(data)) {
+            AddWarning(Text("020213", state_.QueryName, data));
+            continue;
+        }
+        const std::size_t errorsBefore = window_.Lines(ListId::ListBox1).size();
+        const std::size_t inUseBefore = window_.Lines(ListId::ListBox2).size();
+        const std::size_t warningsBefore = warnings_.size();
         LoadSetNbSection();
         BuildNumberedIncludes();
         // Each query keeps its own exclusions: one query's list never applies to the next one.
         BuildNumberedExcludes();
         GoForZip();
+        std::string outcome = Text("020211", state_.QueryName);
+        if (window_.Lines(ListId::ListBox1).size() > errorsBefore ||
+            window_.Lines(ListId::ListBox2).size() > inUseBefore) {
+            outcome = Text("020212", state_.QueryName);
+        } else if (warnings_.size() > warningsBefore) {
+            outcome = Text("020214", state_.QueryName);
+        }
+        AddInfo(outcome);
+        Log(outcome);
         if (state_.CancelRequested) break;
     }
     ShowPicture("ZipRun.gif", false);
@@ -139,6 +163,11 @@ void Runner::AllArchives() {
         window_.SetCaption(Text("000024"));
         window_.SetLabel(LabelId::LbFileNbProcess, "");
         window_.ShowWindow(true);
+    } else if (!warnings_.empty()) {
+        window_.SetCaption(Text("020217"));
+        window_.SetLabel(LabelId::Lb3dFinalInfos, Text("020217"));
+        Log(Text("020217"));
+        state_.CbAutoClose = false;
     }
     StartCloseTimer();
 }
@@ -150,6 +179,11 @@ void Runner::FichierVpk() {
     const std::string full = Fs().FullPath(queryFile_);
     if (!full.empty()) queryFile_ = full;
     Log(Text("020003") + " " + DateTimeText() + Text("020030") + queryFile_ + " " + Text("020003"));
+    if (!SettingsUsable(false)) return;
+    if (!Fs().FileExists(queryFile_)) {
+        FailRun(Text("020202", queryFile_));
+        return;
+    }
 
     const QueryFileContent content =
         ReadVpk(queryFile_, QueryReader::Backup, paths_.settingsFile, {Text("000130"), {}});

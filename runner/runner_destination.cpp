@@ -15,6 +15,7 @@
 #include "platform/text_codec.h"
 #include "runner/archive_verifier.h"
 #include "runner/free_space.h"
+#include "runner/run_leftovers.h"
 #include "runner/runner.h"
 #include "runner/sfx_command_rule.h"
 
@@ -106,9 +107,11 @@ bool Runner::AskForDisk() {
         WaitMs(200);
         return true;
     }
+    const std::string wanted = state_.DestFolder;
     SetDestFolder("C:\\");
     state_.DestIsRemovable = false;
     Log(Text("020033"));
+    AddWarning(Text("020209", state_.DestFolder, wanted));
     return false;
 }
 
@@ -160,9 +163,12 @@ void Runner::UpdateLbExplo() {
 
 Runner::RetentionPlan Runner::Retention(const std::string& folder, const std::string& baseName, int count) {
     RetentionPlan plan;
-    const std::string pattern = "????" + baseName + "*";
-    const std::string saved = Fs().CurrentFolder();
-    if (!Fs().SetCurrentFolder(folder)) return plan;
+    // Only this query's archives count: a date prefix of four digits, the base name and the query's
+    // extension, without regard to case. "????" + base + "*" also took a user's "noteSmall-x.txt" for
+    // query "Small", and query "Photos2019"'s archives for query "Photos".
+    const std::string archiveName = FileNameOf(ArchiveFileName("\\" + baseName, state_.CBExe, true));
+    const std::string pattern = "????" + archiveName;
+    if (!Fs().FolderExists(folder)) return plan;
     Log(Text("020035") + " [ " + std::to_string(count) + " , " + folder + " , " + pattern + " ] ");
 
     struct Found {
@@ -171,21 +177,17 @@ Runner::RetentionPlan Runner::Retention(const std::string& folder, const std::st
         std::string path;
     };
     std::vector<Found> found;
-    std::vector<std::string> folders{AddBackslash(folder)};
-    // Matching sub-folders are searched by the same rule; their files are listed with their own path.
-    for (std::size_t i = 0; i < folders.size() && i < 64; ++i) {
-        FileFinder finder(folders[i] + pattern, kAttrAnyFile);
-        FindEntry entry;
-        while (finder.Next(entry)) {
-            ProcessPendingEvents();
-            if (entry.attributes & kAttrDirectory) {
-                folders.push_back(folders[i] + entry.name + "\\");
-                continue;
-            }
-            found.push_back({entry.dosDateTime, entry.name, folders[i] + entry.name});
-        }
+    FileFinder finder(AddBackslash(folder) + pattern, kAttrAnyFile & ~kAttrDirectory);
+    FindEntry entry;
+    while (finder.Next(entry)) {
+        ProcessPendingEvents();
+        if (entry.attributes & kAttrDirectory) continue;
+        const bool datePrefix = entry.name.size() == 4 + archiveName.size() &&
+                                std::all_of(entry.name.begin(), entry.name.begin() + 4,
+                                            [](unsigned char c) { return c >= '0' && c <= '9'; });
+        if (!datePrefix || !SameText(entry.name.substr(4), archiveName)) continue;
+        found.push_back({entry.dosDateTime, entry.name, AddBackslash(folder) + entry.name});
     }
-    Fs().SetCurrentFolder(saved);
     std::stable_sort(found.begin(), found.end(),
                      [](const Found& a, const Found& b) { return a.when < b.when; });
     for (const auto& f : found) Log(std::to_string(f.when) + "=" + f.name);
@@ -197,11 +199,7 @@ Runner::RetentionPlan Runner::Retention(const std::string& folder, const std::st
     // Today's archive is replaced by the copy itself (written beside it, renamed over it): nothing is
     // deleted. Otherwise the oldest one goes, but only once the new archive is safely in place.
     if (Fs().FileExists(state_.DestArchive)) return plan;
-    const Found& oldest = found.front();
-    if (UpperCase(oldest.name).find(UpperCase(baseName)) != std::string::npos &&
-        Fs().FileExists(oldest.path)) {
-        plan.toDelete = oldest.path;
-    }
+    plan.toDelete = found.front().path;
     return plan;
 }
 
@@ -221,6 +219,16 @@ void Runner::CopieSupport() {
         const std::int64_t size = static_cast<std::int64_t>(FileSizeOf(state_.StagingArchive));
         const std::int64_t free = FreeOn(state_.DestFolder);
         Log(Text("020026") + state_.DestFolder);
+        if (free < size && !retention_.toDelete.empty() &&
+            free + static_cast<std::int64_t>(FileSizeOf(retention_.toDelete)) >= size &&
+            VerifyArchive(state_.StagingArchive, engine_->DLLDirectory(), password_, engine_->EntryCount())
+                .ok) {
+            // The archive retention is about to remove anyway makes the room: it goes first, but only
+            // now that the new archive is built and checked in the staging folder.
+            ApplyRetention(retention_);
+            retention_ = {};
+            continue;
+        }
         if (free < size) {
             Log(Text("020010") + Text("020011"));
             const int answer = Dialogs::Current().Ask(
@@ -243,6 +251,7 @@ void Runner::CopieSupport() {
                     SpanFile();
                     return;
                 default:
+                    AddWarning(Text("020209", "C:\\", state_.DestFolder));
                     SetDestFolder("C:\\");
                     if (!state_.DestArchive.empty()) state_.DestArchive[0] = 'C';
                     state_.DestIsRemovable = false;
@@ -259,11 +268,15 @@ void Runner::CopieSupport() {
     const bool removable = Fs().TypeOfDrive(DriveOf(state_.DestFolder)) == DriveType::Removable;
 
     int result = 0;
+    // A run killed during the copy leaves its temporary copy at the destination: the record tells the
+    // next run where to look.
+    RecordCopyUnderWay(paths_.stagingFolder, DirOf(state_.DestArchive));
     try {
         result = engine_->CopyArchiveFile(state_.StagingArchive, state_.DestArchive);
     } catch (const std::exception&) {
         result = -2;
     }
+    ClearCopyUnderWay(paths_.stagingFolder);
     // -4: the copy is complete and in place, only its date could not be set (some media keep none).
     if (result == 0 || result == -4) {
         const int expected = engine_->EntryCount();
@@ -326,14 +339,15 @@ void Runner::SpanFile() {
         Log(Text("020051") + " " + FileNameOf(state_.DestArchive));
         return;
     }
-    const std::string copy = "C:\\" + FileNameOf(state_.DestArchive);
-    const int result = engine_->CopyArchiveFile(state_.StagingArchive, copy);
-    if (result < 0) AddError("Erreur Span File " + std::to_string(result));
+    // The split reads the staging archive where it is and names the pieces after the destination
+    // archive: nothing is copied to or deleted from any folder but the staging folder.
     std::string destination = state_.DestFolder;
-    if (!hooks_.splitWindow(copy, destination))
+    if (!hooks_.splitWindow(state_.StagingArchive, FileNameOf(state_.DestArchive), destination)) {
         AddError(Text("020051") + " " + FileNameOf(state_.DestArchive));
+        Log(Text("020051") + " " + FileNameOf(state_.DestArchive));
+        return;
+    }
     SetDestFolder(destination);
-    Fs().DeleteFile(copy);
     state_.DestArchive = AddBackslash(state_.DestFolder) + FileNameOf(state_.DestArchive);
 }
 

@@ -84,12 +84,12 @@ bool Runner::BtQuitter3DClick() {
     }
     Log(Text("020003") + std::string(9, ' ') + DateTimeText() + Text("020021") + std::string(9, ' ') +
         Text("020003"));
-    ApplyLogSizeLimit();
+    if (!settingsDamaged_) ApplyLogSizeLimit();
     if (saveLog_) WriteRunLog(paths_.runLog, window_.LogLines());
     if (!adminLock_.Allows('s') && screenSaverWasActive_) SetScreenSaverActive(true);
     window_.ShowWindow(false);
     try {
-        settings_->SaveHistory(destinationBox_, kMainDestination);
+        if (!settingsDamaged_) settings_->SaveHistory(destinationBox_, kMainDestination);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vortipak: %s\n", e.what());
     }

@@ -35,6 +35,34 @@ void Runner::AddInfo(std::string line) {
     window_.AddLine(ListId::ListBox3, std::move(line));
 }
 
+void Runner::AddWarning(std::string line) {
+    AddInfo(line);
+    Log(line);
+    warnings_.push_back(std::move(line));
+}
+
+void Runner::FailRun(const std::string& line) {
+    AddError(line);
+    Log(line);
+    InfosErreurs();
+    StartCloseTimer();
+}
+
+std::string Runner::Text(std::string_view key, const std::string& first, const std::string& second) const {
+    std::string text = Text(key);
+    for (const auto& [mark, value] :
+         {std::pair{std::string_view("%1"), &first}, {std::string_view("%2"), &second}}) {
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, mark.size(), *value);
+    }
+    return text;
+}
+
+int Runner::ExitStatus() const {
+    if (!reported_ || !succeeded_) return 1;
+    return warnings_.empty() ? 0 : 3;
+}
+
 void Runner::ZipEngine1Message(int errCode, const std::string& message) {
     if (errCode == 0) {
         // The engine's own failures (library missing, archive not written …) carry no library code;
@@ -47,6 +75,21 @@ void Runner::ZipEngine1Message(int errCode, const std::string& message) {
         state_.LastEngineCode = id;
         AddInfo(Text("000555") + state_.SourceSpec);
         AddError(std::to_string(id) + " " + message);
+        return;
+    }
+    if ((errCode & 255) == kLibErrFileRead) {
+        // A file that vanished or cannot be read is left out and the archive holds the rest: named in
+        // the log with its reason, counted, and the run ends "completed with N files skipped".
+        std::string text = message;
+        constexpr std::string_view kPrefix = "Skipped, cannot read ";
+        if (text.starts_with(kPrefix)) text.erase(0, kPrefix.size());
+        const std::size_t reason = text.find(": ", 2);
+        const std::string line = reason == std::string::npos
+                                     ? Text("020203", text, "")
+                                     : Text("020203", text.substr(0, reason), text.substr(reason + 2));
+        AddInfo(line);
+        Log(line);
+        ++skippedFiles_;
         return;
     }
     state_.LastEngineCode = errCode;
@@ -105,8 +148,16 @@ void Runner::InfosPASErreurs() {
     UpdateLbExplo();
     if (sounds_) hooks_.playSound("sonar.wav");
     if (state_.LastEngineCode == 0) AddInfo(state_.SourceSpec + Text("000531"));
+    if (!warnings_.empty()) {
+        // Complete, but not what the query asked for: the window stays until someone has seen it.
+        window_.SetCaption(Text("020217"));
+        window_.SetLabel(LabelId::Lb3dFinalInfos, Text("020217"));
+        AddInfo(Text("020217"));
+        state_.CbAutoClose = false;
+    }
     AddInfo(std::string(122, '-'));
     Log(Text("020007") + state_.RunSummary);
+    if (!warnings_.empty()) Log(Text("020217"));
     Log(Text("020017"));
 }
 

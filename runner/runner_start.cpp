@@ -2,13 +2,16 @@
 #include <cstdio>
 
 #include "lang/language.h"
+#include "lang/language_choice.h"
 #include "model/disk_routines.h"
 #include "model/path_routines.h"
 #include "model/setting_keys.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/platform_error.h"
 #include "platform/process.h"
+#include "runner/run_leftovers.h"
 #include "runner/run_log_file.h"
 #include "runner/runner.h"
 
@@ -97,9 +100,26 @@ void Runner::Start(std::vector<std::string> args, int showCommand) {
 
     // FormCreate.
     window_.SetWindowSize(400, 215);
-    language_.SetFN(LanguageFileName(paths_.programFolder, settings_->Read(kLang)));
+    language_.SetFN(LanguageFileName(paths_.programFolder, SavedLanguageName(paths_.settingsFile)));
     window_.SetCaption(Text("000020"));
+    // A batch run waits for any other run of this program folder before it reads the run log (or the
+    // other run's lines would be lost when this one writes it) and before it touches the staging folder.
+    bool waited = false;
+    std::string lockProblem;
+    const bool batch =
+        mode_ == RunMode::AllQueries || mode_ == RunMode::NumberedQuery || mode_ == RunMode::QueryFile;
+    if (batch && !runLock_.Acquire(
+                     paths_.programFolder,
+                     [&] {
+                         waited = true;
+                         AddInfo(Text("020215"));
+                     },
+                     lockProblem)) {
+        AddInfo(lockProblem);
+    }
     window_.SetLogLines(ReadRunLog(paths_.runLog));
+    if (waited) Log(Text("020215"));
+    if (!lockProblem.empty()) Log(lockProblem);
     settings_->LoadHistory(destinationBox_, kMainDestination);
     if (destinationBox_.Entries().size() < 2) FillDrives(destinationBox_);
     window_.SetDestinationBox(
@@ -124,18 +144,35 @@ void Runner::Dispatch() {
     }
 }
 
+bool Runner::SettingsUsable(bool mustExist) {
+    std::string problem;
+    if (!mustExist && !Fs().FileExists(paths_.settingsFile) && !Fs().FolderExists(paths_.settingsFile))
+        return true;
+    try {
+        File file(paths_.settingsFile, File::Mode::Read);
+        std::string text(static_cast<std::size_t>(file.Size()), '\0');
+        text.resize(file.Read(text.data(), text.size()));
+        // A settings file is text: NUL bytes mean it was damaged (a crash while writing, a disk error).
+        if (text.find('\0') != std::string::npos) problem = "damaged, it holds binary data";
+    } catch (const PlatformError& e) {
+        problem = e.what();
+    }
+    if (problem.empty()) return true;
+    settingsDamaged_ = true;
+    FailRun(Text("020201", problem));
+    return false;
+}
+
 void Runner::LoadGlobalSet() {
     window_.ClearList(ListId::ListBox1);
     window_.ClearList(ListId::ListBox2);
     window_.SetLabel(LabelId::LbFileBgZipd, "");
     window_.SetLabel(LabelId::Lb3dFinalInfos, "");
 
-    // Temporary files of an interrupted archive step: the old names and the engine's own.
-    for (const char* mask : {"ZipTmp*.*", "vpk*.tmp"}) {
-        FileFinder finder(paths_.stagingFolder + mask,
-                          kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
-        FindEntry entry;
-        while (finder.Next(entry)) Fs().DeleteFile(paths_.stagingFolder + entry.name);
+    // Temporary files of an interrupted run, only those the run system made, and only while no other
+    // run of this program folder can be making them.
+    if (runLock_.Held()) {
+        for (const auto& path : RemoveRunLeftovers(paths_.stagingFolder)) Log(Text("020216", path));
     }
 
     screenSaverWasActive_ = ScreenSaverActive();

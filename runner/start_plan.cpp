@@ -53,6 +53,8 @@ std::string VirtualArgument(std::string_view argument) {
     std::string host = LocalFileOfUrl(argument);
     if (host.empty() && argument.size() >= 7 && SameText(argument.substr(0, 7), "file://"))
         return std::string(argument);  // another host's file: nothing here to map it to
+    // The program's own switches look like host paths but never are.
+    if (SameText(argument, "/min") || SameText(argument, "/ask")) return std::string(argument);
     if (host.empty()) {
         // A Windows path never holds "/"; a Linux one always does unless it is a bare name, which reads
         // the same either way (relative to the current folder, virtual or host).

@@ -47,7 +47,8 @@ StartPlan PlanStart(const std::vector<std::string>& args, const StartEnvironment
 
 // A host path as a file manager or our own launchers pass it ("/home/ann/x.zip",
 // "file:///home/ann/x%20y.zip", "saves/x.zip" from a shell) in its virtual form through the drive table
-// ("C:\\x.zip"); any other argument ("7", "TOUS", "C:\\Vpk\\job.vpk", "job.vpk") as it is.
+// ("C:\\x.zip"); any other argument ("7", "TOUS", "C:\\Vpk\\job.vpk", "job.vpk", the switches
+// "/min" and "/ask") as it is.
 std::string VirtualArgument(std::string_view argument);
 
 }  // namespace vpk

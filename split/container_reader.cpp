@@ -89,6 +89,7 @@ bool ContainerReader::Run(const std::string& containerName, const std::string& d
     partName_.clear();
     ReaderGuard guard{piece_, target_, partName_, c_.busy_};
     pieces_.clear();
+    made_.clear();
     if (!fromStream_) NotePieces(containerName);
     ReadHeader();
 
@@ -169,7 +170,7 @@ void ContainerReader::FileRecord(const std::string& storedBytes) {
         ReadSegment(false);
         return;
     }
-    targetName_ = *target;
+    targetName_ = TwinAware(*target);
     const auto info = Fs().Stat(targetName_);
     bool restore = ShouldRestore(
         c_.RestoreMode, info ? std::optional<std::uint32_t>(info->dosDateTime) : std::nullopt, storedDate_);
@@ -213,6 +214,20 @@ void ContainerReader::FileRecord(const std::string& storedBytes) {
     CloseTarget();
 }
 
+std::string ContainerReader::TwinAware(const std::string& target) const {
+    // Names resolve without regard to case, so "case.txt" would find the "Case.txt" this run has just
+    // restored and replace it: a name differing only in case from a file this run made is a file of its
+    // own, spelled as stored.
+    const auto cut = target.find_last_of("\\/");
+    const auto resolved = Fs().ToHost(target);
+    if (cut == std::string::npos || !resolved || made_.count(*resolved) == 0) return target;
+    auto folder = Fs().ToHost(target.substr(0, cut + 1));
+    if (!folder) return target;
+    while (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+    const std::string exact = *folder + "/" + target.substr(cut + 1);
+    return exact == *resolved ? target : exact;
+}
+
 void ContainerReader::CommitTarget() {
     if (partName_.empty()) return;
     if (!c_.continue_) return;  // a stop or an error that stopped the run: DiscardTarget follows
@@ -225,6 +240,7 @@ void ContainerReader::CommitTarget() {
         return;
     }
     partName_.clear();
+    if (const auto host = Fs().ToHost(targetName_)) made_.insert(*host);
     ++c_.filesDone_;
 }
 

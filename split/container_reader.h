@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class ContainerReader {
     void CommitTarget();
     // A stop, an error or damage before the file's end: the temporary file goes, the target stays.
     void DiscardTarget();
+    std::string TwinAware(const std::string& target) const;
     void NotePieces(const std::string& firstPiece);
     bool IsPieceOfSet(const std::string& target) const;
 
@@ -49,6 +51,7 @@ class ContainerReader {
     std::string targetName_;
     std::string partName_;          // the temporary file the current target is written to; empty when none
     std::vector<FileInfo> pieces_;  // the set's pieces, so that no target overwrites one
+    std::set<std::string> made_;    // host paths of the files this run restored
     std::uint32_t storedDate_ = 0;
     File target_;
     std::array<std::uint8_t, kChunkSize> stored_{};

@@ -28,11 +28,12 @@ std::string CanonicalHostFolder(const std::string& folder) {
 }  // namespace
 
 FileSelection::FileSelection(std::string_view containerName, bool incrementalOnly)
-    : container_(LowerCase(Fs().FullPath(containerName))), incrementalOnly_(incrementalOnly) {}
+    : container_(Fs().FullPath(containerName)), incrementalOnly_(incrementalOnly) {}
 
 bool FileSelection::SplitRecursiveSwitch(std::string_view specification, std::string* rest) {
     std::string_view text = Trim(specification);
-    const bool endsWithSwitch = text.size() >= 2 && text.substr(text.size() - 2) == "/s";
+    const bool endsWithSwitch =
+        text.size() >= 2 && text[text.size() - 2] == '/' && (text.back() == 's' || text.back() == 'S');
     if (endsWithSwitch) {
         std::string_view before = text.substr(0, text.size() - 2);
         const bool setOff = !before.empty() && (before.back() == ' ' || before.back() == '\t');
@@ -47,9 +48,9 @@ bool FileSelection::SplitRecursiveSwitch(std::string_view specification, std::st
 
 void FileSelection::Add(std::string_view specification) {
     std::string path;
-    const bool recursive = SplitRecursiveSwitch(LowerCase(specification), &path);
+    const bool recursive = SplitRecursiveSwitch(specification, &path);
     if (path.empty()) return;
-    const std::string full = LowerCase(Fs().FullPath(path));
+    const std::string full = Fs().FullPath(path);
     if (full.empty()) return;
     const auto cut = full.find_last_of("\\/");
     if (cut == std::string::npos) return;
@@ -71,7 +72,7 @@ void FileSelection::AddFolder(const std::string& folder, const std::string& mask
             if ((entry.attributes & kAttrDirectory) == 0) continue;
             if ((entry.attributes & (kAttrHidden | kAttrSystem)) != 0) continue;
             if (entry.name == "." || entry.name == "..") continue;
-            AddFolder(folder + LowerCase(entry.name) + "\\", mask, true, foldersOnPath);
+            AddFolder(folder + entry.name + "\\", mask, true, foldersOnPath);
         }
         foldersOnPath.erase(canonical);
     }
@@ -79,14 +80,18 @@ void FileSelection::AddFolder(const std::string& folder, const std::string& mask
     FindEntry entry;
     while (files.Next(entry)) {
         if ((entry.attributes & kAttrDirectory) != 0) continue;
-        Take(folder + LowerCase(entry.name), entry.attributes);
+        Take(folder + entry.name, entry.attributes);
     }
 }
 
 void FileSelection::Take(const std::string& name, unsigned attributes) {
-    if (name == container_) return;
+    // Names are kept as spelled: two files whose names differ only in case are two files. The
+    // container is recognised by its host file, whatever spelling reaches it.
+    if (SameText(name, container_) && (name == container_ || Fs().SameFile(name, container_))) return;
     if (incrementalOnly_ && (attributes & kAttrArchive) == 0) return;
-    if (!taken_.insert(name).second) return;
+    // A file reached twice (two specifications, two spellings of a folder, a hard link) is taken once.
+    const auto info = Fs().Stat(name);
+    if (info && !taken_.insert({info->device, info->inode}).second) return;
     files_.push_back(name);
 }
 

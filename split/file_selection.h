@@ -1,12 +1,14 @@
 #pragma once
 // The files a list of file specifications selects for a container. A specification is a path whose
 // last element is a file name or a wildcard mask, optionally followed by "/s" (sub-folders too).
-// Names are full virtual paths in lower case. Files of sub-folders come before the files of a folder;
-// a file matched twice is taken once; the container itself is never taken; incremental selections take
-// only files whose archive bit is set.
+// Names are full virtual paths as spelled (the folder as given, the file names as on disk). Files of
+// sub-folders come before the files of a folder; a file matched twice is taken once; the container itself is
+// never taken; incremental selections take only files whose archive bit is set.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vpk::split {
@@ -31,7 +33,7 @@ class FileSelection {
     std::string container_;
     bool incrementalOnly_;
     std::vector<std::string> files_;
-    std::set<std::string> taken_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> taken_;  // device, inode
 };
 
 }  // namespace vpk::split

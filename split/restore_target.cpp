@@ -34,7 +34,9 @@ std::optional<std::string> RestoreTargetName(std::string_view storedName, std::s
     }
     std::string relative;
     if (fullPath) {
-        relative = SafeRelative(storedName.size() > 3 ? storedName.substr(3) : std::string_view{});
+        // Only a drive that is there is taken off ("c:"); a name without one is never cut by a guess.
+        const bool drive = storedName.size() >= 2 && storedName[1] == ':';
+        relative = SafeRelative(drive ? storedName.substr(2) : storedName);
     } else {
         const auto cut = storedName.find_last_of("\\/");
         relative = SafeRelative(cut == std::string_view::npos ? storedName : storedName.substr(cut + 1));

@@ -13,8 +13,8 @@ namespace vpk::split {
 
 // The target of a stored name ("c:\data\a.txt"). Without destFolder: the stored name itself. With
 // destFolder (ending in '\'): destFolder + the name's file-name part, or with fullPath destFolder + the
-// name less its drive part (first three characters). Under destFolder a damaged or hostile name never
-// leaves it: empty, "." and ".." components are dropped. nullopt when nothing usable is left.
+// name less its drive ("c:"; a name without one keeps every character). Under destFolder a damaged or hostile
+// name never leaves it: empty, "." and ".." components are dropped. nullopt when nothing usable is left.
 std::optional<std::string> RestoreTargetName(std::string_view storedName, std::string_view destFolder,
                                              bool fullPath);
 

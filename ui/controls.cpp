@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace vpk::ui {
 
@@ -50,6 +51,17 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry, bool secr
         edit->setStyleSheet("lineedit-password-character: 42");
     }
     return edit;
+}
+
+int ButtonWidthFor(std::initializer_list<const QPushButton*> buttons, int designed) {
+    constexpr int kPadding = 16;
+    int width = designed;
+    for (const QPushButton* button : buttons) {
+        if (!button) continue;
+        const QString caption = QString(button->text()).remove('&');
+        width = std::max(width, button->fontMetrics().horizontalAdvance(caption) + kPadding);
+    }
+    return width;
 }
 
 void MakePlainText(QLabel* label) {

@@ -9,6 +9,7 @@
 // formatting says so with AllowRichText; the window checks of the tests flag any other.
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 
 class QCheckBox;
 class QGroupBox;
@@ -37,6 +38,10 @@ QRadioButton* MakeRadioButton(QWidget* parent, const char* name, QRect geometry,
 QGroupBox* MakeGroupBox(QWidget* parent, const char* name, QRect geometry, const QString& title = {});
 // A one-line edit; secret ones show one "*" per character.
 QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry, bool secret = false);
+
+// The width a row of buttons needs so that none cuts its caption: the designed width, or the widest
+// caption ("&" markers aside) plus the button's frame and padding. Null entries are skipped.
+int ButtonWidthFor(std::initializer_list<const QPushButton*> buttons, int designed);
 
 // Plain text for a label made elsewhere (a QLabel subclass, a label of a Qt dialog).
 void MakePlainText(QLabel* label);

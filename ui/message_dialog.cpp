@@ -29,7 +29,6 @@ constexpr int kButtonGap = 8;
 constexpr int kRightMargin = TDlg2Btn::kWidth - kLineX - kLineWidth;
 // Beyond this width a line wraps instead of widening the dialog further.
 constexpr int kMaxLineWidth = 560;
-constexpr int kButtonPadding = 16;
 constexpr int kWizardLine1Height = 25;
 
 QLabel* IconPicture(QWidget* parent, const char* objectName, const char* file) {
@@ -140,13 +139,9 @@ void TDlg2Btn::Setup(const Dlg2BtnTexts& texts) {
             lineWidth =
                 std::max(lineWidth, labels_[i]->fontMetrics().horizontalAdvance(labels_[i]->text()) + 2);
     lineWidth = std::min(lineWidth, kMaxLineWidth);
-    int buttonWidth = kButtonWidth;
-    for (QPushButton* button : rowButtons_[rowCount_ - 1]) {
-        if (!button) continue;
-        const QString caption = QString(button->text()).remove('&');
-        buttonWidth =
-            std::max(buttonWidth, button->fontMetrics().horizontalAdvance(caption) + kButtonPadding);
-    }
+    const auto& shownRow = rowButtons_[rowCount_ - 1];
+    const int buttonWidth =
+        ButtonWidthFor({shownRow[0], shownRow[1], shownRow[2], shownRow[3]}, kButtonWidth);
     const int rowWidth = rowCount_ * buttonWidth + (rowCount_ - 1) * kButtonGap;
     const int width = std::max(kLineX + lineWidth + kRightMargin, rowWidth + 2 * kButtonGap);
 

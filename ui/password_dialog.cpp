@@ -18,7 +18,6 @@ constexpr int kFieldWidth = TPasswordDlg::kWidth - 2 * kMargin;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 8;
-constexpr int kButtonPadding = 16;
 constexpr int kButtonsY = 136;
 // Longer than any password anyone types; the archive engine keeps 255 characters.
 constexpr int kMaxLength = 255;
@@ -56,11 +55,7 @@ void TPasswordDlg::Setup(const PasswordRequest& request) {
     if (!request.buttons.empty()) btnOk_->setText(ToQt(request.buttons[0]));
     if (request.buttons.size() > 1) btnCancel_->setText(ToQt(request.buttons[1]));
 
-    int buttonWidth = kButtonWidth;
-    for (QPushButton* button : {btnOk_, btnCancel_})
-        buttonWidth =
-            std::max(buttonWidth,
-                     button->fontMetrics().horizontalAdvance(button->text().remove('&')) + kButtonPadding);
+    const int buttonWidth = ButtonWidthFor({btnOk_, btnCancel_}, kButtonWidth);
     const int row = 2 * buttonWidth + kButtonGap;
     btnOk_->setGeometry((kWidth - row) / 2, kButtonsY, buttonWidth, kButtonHeight);
     btnCancel_->setGeometry((kWidth - row) / 2 + buttonWidth + kButtonGap, kButtonsY, buttonWidth,

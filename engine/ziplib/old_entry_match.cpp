@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/zip_names.h"
 #include "platform/text_codec.h"
 
 namespace vpk::zip {
@@ -55,6 +56,31 @@ std::vector<int> MatchOldEntries(const std::vector<ArchiveEntry>& entries,
         taken[static_cast<std::size_t>(it->second)] = true;
     }
     return match;
+}
+
+bool FileChanged(const SourceFile& file, const ArchiveEntry& entry) {
+    return file.dosDateTime != entry.header.dosDateTime || file.size != entry.values.uncompressedSize;
+}
+
+bool InSelectionScope(std::string_view entryName, const std::vector<SelectionScope>& scopes, bool recurse,
+                      bool dirNames) {
+    const bool folder = entryName.ends_with('/');
+    const std::string_view last = LastComponent(entryName);
+    for (const auto& scope : scopes) {
+        std::string_view rest = entryName;
+        if (dirNames) {
+            if (rest.size() < scope.namePrefix.size() ||
+                !SameText(rest.substr(0, scope.namePrefix.size()), scope.namePrefix))
+                continue;
+            rest.remove_prefix(scope.namePrefix.size());
+        }
+        if (rest.empty()) continue;
+        const std::string_view inner = folder ? rest.substr(0, rest.size() - 1) : rest;
+        const bool deeper = inner.find('/') != std::string_view::npos;
+        if (dirNames && !recurse && (deeper || folder)) continue;
+        if (folder || EntryNameMatches(scope.mask, last)) return true;
+    }
+    return false;
 }
 
 }  // namespace vpk::zip

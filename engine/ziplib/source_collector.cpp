@@ -185,6 +185,7 @@ bool SourceCollector::AddSpec(const std::string& rawSpec) {
     while (prefix.starts_with(".\\")) prefix.erase(0, 2);
     std::replace(prefix.begin(), prefix.end(), '\\', '/');
     while (prefix.starts_with("/")) prefix.erase(0, 1);
+    scopes_.push_back({options_.dirNames ? EntryName(prefix) : std::string(), mask});
     ScannedFolder root;
     root.hostPath = Fs().ToHost(folder).value_or(std::string());
     if (root.hostPath.empty()) return false;

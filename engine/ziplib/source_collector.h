@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/ziplib/old_entry_match.h"
 #include "engine/ziplib/source_file.h"
 
 namespace vpk::zip {
@@ -32,6 +33,8 @@ class SourceCollector {
     // Adds the files of one specification; false when it matched nothing.
     bool AddSpec(const std::string& spec);
     std::vector<SourceFile> TakeFiles() { return std::move(files_); }  // once every spec is in
+    // What each specification added so far selects (matched or not).
+    const std::vector<SelectionScope>& Scopes() const { return scopes_; }
 
   private:
     // Worker side: the files of one listed folder that the mask and options take, and the sub-folders
@@ -58,6 +61,7 @@ class SourceCollector {
 
     CollectOptions options_;
     std::vector<SourceFile> files_;
+    std::vector<SelectionScope> scopes_;
     std::unordered_set<std::size_t, FieldHash, FieldEqual> names_;  // entry names taken
     std::unordered_set<std::size_t, FieldHash, FieldEqual> hosts_;  // files taken (reached by two specs)
 };

@@ -180,6 +180,7 @@ std::int32_t ZipJob::RunGuarded() {
     std::vector<PlanItem> plan;
     std::vector<SourceFile> sources;
     std::int32_t changed = 0;
+    std::int32_t removed = 0;  // entries of files that left the selection
     std::vector<int> storedSources;
 
     if (options_.deleteEntries) {
@@ -231,13 +232,25 @@ std::int32_t ZipJob::RunGuarded() {
                 continue;
             }
             const auto& entry = old->Entries()[static_cast<std::size_t>(index)];
-            // Update and freshen replace an entry only with a newer file (DOS date/time order).
-            if ((options_.update || options_.freshen) && file.dosDateTime <= entry.header.dosDateTime)
-                continue;
+            // Update and freshen replace an entry only when its file changed.
+            if ((options_.update || options_.freshen) && !FileChanged(file, entry)) continue;
             replacement[static_cast<std::size_t>(index)] = s;
         }
-        for (int i = 0; i < static_cast<int>(replacement.size()); ++i)
+        std::vector<bool> matched(replacement.size(), false);
+        for (int index : oldIndex)
+            if (index >= 0) matched[static_cast<std::size_t>(index)] = true;
+        for (int i = 0; i < static_cast<int>(replacement.size()); ++i) {
+            const auto& entry = old->Entries()[static_cast<std::size_t>(i)];
+            // An update leaves the archive holding what the selection names: an entry whose file is gone
+            // from it (deleted, now excluded) goes. Entries outside every specification stay.
+            if (options_.update && !matched[static_cast<std::size_t>(i)] &&
+                InSelectionScope(entry.name, collector.Scopes(), options_.recurse, options_.dirNames)) {
+                ++removed;
+                if (options_.verbose) Report(kLibOk, "removing: " + BackslashName(entry.name));
+                continue;
+            }
             plan.push_back({i, replacement[static_cast<std::size_t>(i)]});
+        }
         for (int s : added) plan.push_back({-1, s});
     }
 
@@ -248,7 +261,7 @@ std::int32_t ZipJob::RunGuarded() {
             totalBytes += sources[static_cast<std::size_t>(item.sourceIndex)].size;
             ++totalFiles;
         }
-    if (!options_.deleteEntries && totalFiles == 0) {
+    if (!options_.deleteEntries && totalFiles == 0 && removed == 0) {
         Report(kLibErrNothingToDo, "Nothing to do: no new or changed file to store");
         return 0;
     }
@@ -399,6 +412,7 @@ std::int32_t ZipJob::RunGuarded() {
         if (channel_.Cancelled()) return 0;
         fill();
     }
+    changed += removed;
     if (changed == 0) {
         Report(kLibErrNothingToDo, "Nothing was stored");
         return 0;

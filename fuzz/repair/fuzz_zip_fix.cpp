@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vpk::TZipFix fix;
     std::size_t found = 0;
     std::size_t accepted = 0;
-    fix.OnFileFound = [&](vpk::TZipFix&, const std::string&, bool ok) {
+    fix.OnFileFound = [&](vpk::TZipFix&, const std::string&, bool ok, const std::string&) {
         ++found;
         if (ok) ++accepted;
     };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/program_paths.h"
+#include "platform/temporary_files.h"
 #include "programs/vpkcli/verb_registry.h"
 
 namespace {
@@ -18,16 +19,20 @@ void PrintHelp() {
     } else {
         std::printf("Verbs:\n");
         for (const auto& verb : verbs) {
-            std::printf("  %-8s %s\n           %s\n", verb.name.c_str(), verb.usage.c_str(), verb.summary.c_str());
+            std::printf("  %-8s %s\n           %s\n", verb.name.c_str(), verb.usage.c_str(),
+                        verb.summary.c_str());
         }
     }
-    std::printf("\nPaths are host paths or virtual paths (C:\\...) of the drive table drives.ini.\n"
-                "Exit status: 0 ok, 1 failure, 2 usage.\n");
+    std::printf(
+        "\nPaths are host paths or virtual paths (C:\\...) of the drive table drives.ini.\n"
+        "Exit status: 0 ok, 1 failure, 2 usage.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Ended by Ctrl-C, SIGTERM or a closed terminal: the temporary files made so far go first.
+    vpk::InstallTemporaryFileCleanup();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         PrintHelp();
@@ -41,7 +46,9 @@ int main(int argc, char** argv) {
         std::printf("vpkcli %s\n", VPK_VERSION);
         return vpk::cli::kExitOk;
     }
-    for (const auto& problem : vpk::LoadProgramDriveTable()) std::fprintf(stderr, "vpk: drives.ini: %s\n", problem.c_str());
+    for (const auto& problem : vpk::LoadProgramDriveTable())
+        std::fprintf(stderr, "vpkcli: drives.ini: %s\n", problem.c_str());
+    vpk::EnsureQueryFileFolder();
     for (const auto& verb : vpk::cli::Verbs()) {
         if (verb.name == args[0]) {
             try {

@@ -47,6 +47,13 @@ int RunRepair(const std::vector<std::string>& args) {
         case vpk::ZipFixRun::Outcome::Repaired:
             std::printf("%s\n", destination.c_str());
             return vpk::cli::kExitOk;
+        case vpk::ZipFixRun::Outcome::NothingKept:
+            std::fprintf(stderr, "vpkcli repair: no entry could be saved; %s was not written\n",
+                         destination.c_str());
+            return vpk::cli::kExitFailure;
+        case vpk::ZipFixRun::Outcome::Stopped:
+            std::fprintf(stderr, "vpkcli repair: stopped; %s was not written\n", destination.c_str());
+            return vpk::cli::kExitFailure;
         case vpk::ZipFixRun::Outcome::SourceMissing:
             std::fprintf(stderr, "vpkcli repair: %s does not exist\n", source.c_str());
             return vpk::cli::kExitFailure;

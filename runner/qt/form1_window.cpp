@@ -19,8 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 
 #include "lang/language_choice.h"
 #include "lang/language_keys.h"
@@ -31,6 +29,7 @@
 #include "platform/program_paths.h"
 #include "platform/registry_store.h"
 #include "platform/text_codec.h"
+#include "scheduler/instance_lock.h"
 #include "store/qt/pass_admini_window.h"
 #include "ui/activity_watch.h"
 #include "ui/command_gate.h"
@@ -45,17 +44,10 @@ namespace {
 
 constexpr int kMenuBarHeight = TForm1::kHeightWithMenu - TForm1::kHeight;
 
-// The scheduler shows itself by its window title on Windows; here it is a running process of its name.
+// The scheduler shows itself by its window title on Windows; here by the lock it holds for this program
+// folder and user (a vpk_run of another installation or user is not ours).
 bool SchedulerRunning() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && SameText(name, "vpk_run")) return true;
-    }
-    return false;
+    return RunningSchedulerPid(ProgramFolderHost()) > 0;
 }
 
 // During the interactive start the runner's only typed question is the administrator password: the

@@ -67,6 +67,39 @@ TEST_F(ZipUpdateTest, FreshenUpdateAndAddReplaceWhatTheyShould) {
     }
 }
 
+TEST_F(ZipUpdateTest, UpdateTakesEveryChangedFileAndDropsWhatLeftTheSelection) {
+    // Entries outside the specification of the update: another folder, and a sub-folder the update
+    // does not go into.
+    TestTree(C("e"), {{"keep.txt", "kept"}});
+    TestTree(C("d/sub"), {{"deep.txt", "deep"}});
+    TestTree(C("d"), {{"gone.log", "log"}});
+    ZipRequest first;
+    first.archive = kArchive;
+    first.specs = {"C:\\e\\keep.txt", "C:\\d\\sub\\deep.txt", "C:\\d\\gone.log"};
+    ASSERT_EQ(lib.Zip(first), 3);
+    // Same size, other (older) time: a copy restored with its own date.
+    WriteHostFile(C("d/same.txt"), "SAME");
+    SetAge("d/same.txt", 3600 * 24 * 500);
+    std::filesystem::remove(C("d/old.txt"));  // deleted since the last run
+
+    ZipRequest r;
+    r.archive = kArchive;
+    r.specs = {"C:\\d\\*.*"};
+    r.exclusions = {"*.log"};  // now excluded: it left the selection too
+    r.update = true;
+    // same.txt replaced, new.txt added, old.txt and gone.log removed.
+    EXPECT_EQ(lib.Zip(r), 4);
+    EXPECT_EQ(Contents(), (std::map<std::string, std::string>{
+                              {"same.txt", "SAME"}, {"new.txt", "new"}, {"sub/deep.txt", "deep"}}));
+    EXPECT_EQ(ReadTree(C("x/e")), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
+
+    // Recursing, the sub-folder is in the selection: its deleted file leaves the archive.
+    std::filesystem::remove(C("d/sub/deep.txt"));
+    r.recurse = true;
+    EXPECT_EQ(lib.Zip(r), 1);
+    EXPECT_EQ(Contents().count("sub/deep.txt"), 0u);
+}
+
 TEST_F(ZipUpdateTest, NamesDifferingOnlyInCaseAreDifferentFilesFromAddToExtract) {
     // Here "Twin.txt" and "twin.txt" are two files: both are stored, updated one by one and restored.
     // A folder spelled two ways is still one folder, its files stored once; an entry stored in other
@@ -111,9 +144,10 @@ TEST_F(ZipUpdateTest, NamesDifferingOnlyInCaseAreDifferentFilesFromAddToExtract)
     EXPECT_EQ(ReadTree(C("again")), ReadTree(C("back")));
 }
 
-TEST_F(ZipUpdateTest, FreshenWithNothingNewerLeavesTheArchiveUntouched) {
+TEST_F(ZipUpdateTest, FreshenWithNothingChangedLeavesTheArchiveUntouched) {
+    // old.txt back as it was stored: its content, and the time it was given with same.txt.
     WriteHostFile(C("d/old.txt"), "old");
-    SetAge("d/old.txt", 3600 * 24 * 500);
+    std::filesystem::last_write_time(C("d/old.txt"), std::filesystem::last_write_time(C("d/same.txt")));
     const std::string before = ReadHostFile(C("a.zip"));
     ZipRequest r;
     r.archive = kArchive;

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "fake_component.h"
 #include "platform/platform_error.h"
 #include "platform/profile_file.h"
@@ -33,7 +39,69 @@ class LanguageChoiceTest : public ::testing::Test {
     TLanguage language_;
 };
 
+// Sets the three locale variables for one scope (nullptr: unset) and puts the old values back.
+class LocaleScope {
+  public:
+    LocaleScope(const char* all, const char* messages, const char* lang) {
+        for (const auto& [name, value] :
+             {std::pair{"LC_ALL", all}, {"LC_MESSAGES", messages}, {"LANG", lang}}) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value) {
+                ::setenv(name, value, 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+    }
+    ~LocaleScope() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(LanguageChoiceTest, WithNoLanguageChosenTheLocaleDecidesAndAChosenOneAlwaysWins) {
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        const char* chosen;  // "lang" in the settings file; nullptr: absent
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", nullptr, "Deutsch"},
+        {nullptr, "es_ES.UTF-8", "de_DE.UTF-8", nullptr, "espanol"},
+        {"it_IT@euro", "es_ES.UTF-8", "de_DE.UTF-8", nullptr, "Italian"},
+        {nullptr, nullptr, "en_GB.UTF-8", nullptr, "English"},
+        {nullptr, nullptr, "fr_CA.UTF-8", nullptr, "French"},
+        {nullptr, nullptr, "pt_BR.UTF-8", nullptr, "French"},  // not shipped
+        {nullptr, nullptr, "C.UTF-8", nullptr, "French"},
+        {nullptr, nullptr, nullptr, nullptr, "French"},
+        {"", "", "de", nullptr, "Deutsch"},               // empty variables do not count
+        {nullptr, nullptr, "custom", nullptr, "French"},  // the custom file is never a locale's
+        {nullptr, nullptr, "de_DE.UTF-8", "English", "English"},
+        {nullptr, nullptr, "de_DE.UTF-8", "custom", "custom"},
+    };
+    for (const auto& c : cases) {
+        LocaleScope locale(c.all, c.messages, c.lang);
+        std::filesystem::remove(settings_);
+        if (c.chosen) profile::WriteString(settings_, "general", "lang", c.chosen);
+        EXPECT_EQ(SavedLanguageName(settings_), c.expected)
+            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+    }
+}
+
 TEST_F(LanguageChoiceTest, StartUpLoadsTheSavedLanguageAndDefaultsToFrench) {
+    LocaleScope locale(nullptr, nullptr, "C.UTF-8");
     WriteLanguage("french.lgn", "Requêtes");
     WriteLanguage("english.lgn", "Queries");
     EXPECT_EQ(SavedLanguageName(settings_), "French");

@@ -23,6 +23,7 @@ using ::testing::Pair;
 struct RepairResult {
     std::string output;
     std::vector<std::pair<std::string, bool>> found;  // OnFileFound calls in order
+    std::vector<std::string> rejections;              // their reasons
     std::vector<TFileInfo> entries;
 };
 
@@ -30,8 +31,9 @@ RepairResult Repair(const std::string& input) {
     RepairResult result;
     test::MemorySink sink;
     TZipFix fix;
-    fix.OnFileFound = [&](TZipFix&, const std::string& name, bool ok) {
+    fix.OnFileFound = [&](TZipFix&, const std::string& name, bool ok, const std::string& rejection) {
         result.found.emplace_back(name, ok);
+        result.rejections.push_back(rejection);
     };
     fix.SetInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
     fix.SetOutput(&sink);
@@ -158,20 +160,29 @@ TEST(ZipFixTest, ImplausibleHeadersAreRejectedAndTheScanGoesOn) {
         const char* what;
         FixtureEntry bad;
         std::string loggedName;
+        std::string reason;
     };
     const std::vector<Case> cases = {
-        {"81-character name", {.name = std::string(81, 'n'), .data = "x"}, ""},
-        {"control character", {.name = "bad\tname.txt", .data = "x"}, ""},
+        {"control character",
+         {.name = "bad\tname.txt", .data = "x"},
+         "",
+         "the name holds control characters"},
         {"compressed larger than uncompressed",
          {.name = "grown.txt", .data = Text(100, 'g'), .storedUncompressedSize = 50},
-         "grown.txt"},
+         "grown.txt",
+         "the sizes do not fit the compression method"},
         {"deflated far beyond its size",
          {.name = "inflated.txt", .data = Noise(3000), .deflate = true, .storedUncompressedSize = 10},
-         "inflated.txt"},
+         "inflated.txt",
+         "the sizes do not fit the compression method"},
         {"data beyond the input",
          {.name = "long.txt", .data = "y", .storedCompressedSize = 1u << 30},
-         "long.txt"},
-        {"descriptor missing", {.name = "nodesc.txt", .data = "z", .descriptor = true}, "nodesc.txt"},
+         "long.txt",
+         "the data runs past the end of the file"},
+        {"descriptor missing",
+         {.name = "nodesc.txt", .data = "z", .descriptor = true},
+         "nodesc.txt",
+         "no data descriptor fits the data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,8 +199,41 @@ TEST(ZipFixTest, ImplausibleHeadersAreRejectedAndTheScanGoesOn) {
         const auto result = Repair(zip.Local());
         EXPECT_THAT(result.found,
                     ElementsAre(Pair("first.txt", true), Pair(c.loggedName, false), Pair("last.txt", true)));
+        EXPECT_THAT(result.rejections, ElementsAre("", c.reason, ""));
         EXPECT_EQ(result.entries.size(), 2u);
     }
+}
+
+TEST(ZipFixTest, LongNamesUpToTheFormatLimitAreKept) {
+    // Deep paths in real jar files run well past 80 characters.
+    for (const std::size_t length : {81u, 300u, 65535u}) {
+        SCOPED_TRACE(length);
+        ZipBuilder zip;
+        zip.Add({.name = std::string(length - 4, 'n') + ".txt", .data = "x"})
+            .Add({.name = "b.txt", .data = "b"});
+        const auto result = Repair(zip.Local());
+        ASSERT_EQ(result.entries.size(), 2u);
+        EXPECT_EQ(result.entries[0].name.size(), length);
+    }
+}
+
+TEST(ZipFixTest, AStoppedScanWritesNothing) {
+    ZipBuilder zip;
+    zip.Add({.name = "a.txt", .data = "a"}).Add({.name = "b.txt", .data = "b"});
+    const std::string bytes = zip.Local();
+    TZipFix fix;
+    test::MemorySink sink;
+    int reports = 0;
+    fix.OnProgress = [&](TZipFix&, std::uint64_t scanned, std::uint64_t total, bool& go) {
+        EXPECT_LE(scanned, total);
+        go = ++reports < 2;
+    };
+    fix.SetInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    fix.SetOutput(&sink);
+    fix.RepairArchive();
+    EXPECT_TRUE(fix.Stopped());
+    EXPECT_EQ(reports, 2);
+    EXPECT_TRUE(sink.bytes.empty());
 }
 
 TEST(ZipFixTest, SmallAndEncryptedEntriesAreNotMistakenForGrownOnes) {

@@ -37,7 +37,7 @@ TEST_F(BackupRunTest, NumberedQueryBuildsCopiesChecksAndLogsTheArchive) {
     EXPECT_TRUE(InOrder(
         r.log, {Text("020029") + "7", Text("020004") + "C:\\data\\*.*", Text("020005") + "|*.tmp|*.tmp",
                 Text("020006") + "C:\\SAVE\\" + Text("020000"), Text("020027"), "Docs.zip [",
-                Text("020035") + " [ 5 , C:\\SAVE\\ , ????Docs* ]", Text("020036"),
+                Text("020035") + " [ 5 , C:\\SAVE\\ , ????Docs.zip ]", Text("020036"),
                 Text("020026") + "C:\\SAVE\\", Text("020010"), Text("020016") + "1703Docs.zip [",
                 Text("020007") + "[ 2 / ", Text("020017"), Text("020021")}));
     // The log file holds what the memo held, and the counter reached the store.
@@ -76,8 +76,9 @@ TEST_F(BackupRunTest, UpdateModeOnlyUpdatesTheStagingArchive) {
     r = Run({"1"});
     EXPECT_TRUE(r.succeeded);
     const auto names = Entries(staging);
-    // Update keeps what the archive held (a.txt) and adds the new file.
-    EXPECT_TRUE(Has(names, "data\\a.txt") && Has(names, "data\\c.txt")) << names.size();
+    // Update holds what the query names now: the new file in, the deleted one out.
+    EXPECT_TRUE(!Has(names, "data\\a.txt") && Has(names, "data\\c.txt")) << names.size();
+    EXPECT_TRUE(InOrder(r.log, {"data\\a.txt", "1 entries removed"}));
 
     // Update off rebuilds from the current files only.
     Setting("1", "update", "0");
@@ -307,11 +308,14 @@ TEST_F(BackupRunTest, PasswordComesFromThePermanentOneOrTheDialog) {
     EXPECT_TRUE(VerifyArchive(C("SAVE/1703Docs.zip"), InstallDir(), "s3cret", 1).ok);
     EXPECT_TRUE(InOrder(r.log, {Text("020008")}));
 
-    // Refused: a plain archive.
+    // Refused: the query asks for encryption, so the run fails and writes no plain archive; the
+    // encrypted one of the earlier run stays.
     dialogs_.QueueAnswer(2);
     r = Run({"1"});
-    EXPECT_TRUE(r.succeeded);
-    EXPECT_FALSE(encrypted());
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_TRUE(InOrder(r.log, {Text("020208")}));
+    EXPECT_TRUE(encrypted());
+    EXPECT_FALSE(HostExists(install_.ProgramHost() + "/Sas_Zip/Docs.zip"));
 
     // The permanent password is used without asking.
     WritePermanentPassword(Ini(), "perm-pass");

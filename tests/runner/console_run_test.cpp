@@ -1,67 +1,55 @@
 // The vortipak program itself, as a scheduler or cron starts it: no window, exit status, and a run
 // killed in the middle of the archive step.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <thread>
 
+#include "model/query_file.h"
 #include "runner/archive_verifier.h"
-#include "runner_fixture.h"
+#include "console_fixture.h"
 
 namespace vpk::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ConsoleRunTest : public RunnerFixture {
+class ConsoleRunTest : public ConsoleFixture {
   protected:
     void SetUp() override {
-        RunnerFixture::SetUp();
+        ConsoleFixture::SetUp();
         if (IsSkipped()) return;
-        if (!HostExists(InstallDir() + "/vortipak")) GTEST_SKIP() << "vortipak not built";
-        for (const char* file : {"vortipak", "libvpkzip.so", "libvpkunz.so"}) {
-            fs::copy_file(InstallDir() + "/" + file, install_.ProgramHost() + "/" + file);
-        }
         TestTree(C("data"), {{"a.txt", "alpha"}, {"b/c.txt", "gamma"}});
         Query("1", "C:\\data\\", "C:\\save\\", "Docs");
     }
 
-    // Starts the installed program with stdin from /dev/null (no terminal), output to a file.
-    pid_t Spawn(const std::vector<std::string>& args) {
-        const std::string exe = install_.ProgramHost() + "/vortipak";
-        const std::string out = install_.Root() + "/out.txt";
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int in = ::open("/dev/null", O_RDONLY);
-            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(in, 0);
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-            ::chdir(install_.ProgramHost().c_str());
-            // Console mode is what these tests are about, whatever display the test itself has.
-            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(exe.c_str(), argv.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-    int Exit(pid_t pid) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    int RunProgram(const std::vector<std::string>& args) { return Exit(Spawn(args)); }
-    std::string Output() const { return ReadHostFile(install_.Root() + "/out.txt"); }
     bool Valid(const std::string& host) const { return VerifyArchive(host, InstallDir(), "", 1).ok; }
 };
+
+TEST_F(ConsoleRunTest, AFreshInstallationSavesAndRunsAQueryFileInItsVpkFolder) {
+    // Shipped empty with the installation, and made by the program when a copy lacks it.
+    ASSERT_TRUE(fs::is_directory(InstallDir() + "/Vpk"));
+    EXPECT_TRUE(fs::is_empty(InstallDir() + "/Vpk"));
+    const std::string folder = install_.ProgramHost() + "/Vpk";
+    fs::remove_all(folder);
+    EXPECT_EQ(RunProgram({"nothing"}), 2);
+    ASSERT_TRUE(fs::is_directory(folder));
+    // Saved there as the wizard saves it, then run by its full virtual path.
+    QueryFileContent content;
+    content.query.arch = "Nightly";
+    content.query.dest = "C:\\nightly\\";
+    content.includes = {"C:\\data\\*.*<>01"};
+    WriteVPK(Prog() + "Vpk\\nightly.vpk", content, Prog() + "vortipak.ini");
+    ASSERT_TRUE(HostExists(folder + "/nightly.vpk"));
+    EXPECT_EQ(RunProgram({Prog() + "VPK\\nightly.vpk", "/min"}), 0) << Output();
+    // The destination folder is made as the runs make it, upper case.
+    ASSERT_TRUE(fs::is_directory(C("NIGHTLY"))) << Output();
+    ASSERT_EQ(std::distance(fs::directory_iterator(C("NIGHTLY")), fs::directory_iterator()), 1);
+    EXPECT_TRUE(Valid(fs::directory_iterator(C("NIGHTLY"))->path().string()));
+}
 
 TEST_F(ConsoleRunTest, ExitStatusFollowsTheReport) {
     EXPECT_EQ(RunProgram({"1", "/min"}), 0) << Output();
@@ -81,7 +69,8 @@ TEST_F(ConsoleRunTest, ExitStatusFollowsTheReport) {
 TEST_F(ConsoleRunTest, WithoutATerminalQuestionsTakeTheSafeAnswer) {
     install_.AddDrive('B', "removable", 1457664, false);  // no disk in B:
     Setting("1", "dest", "B:\\");
-    EXPECT_EQ(RunProgram({"1"}), 0) << Output();  // asked for a disk, cancelled: saved on C:\ instead
+    // Asked for a disk, cancelled: saved on C:\ instead, which is not what the query says.
+    EXPECT_EQ(RunProgram({"1"}), 3) << Output();
     const std::string log = ReadHostFile(install_.ProgramHost() + "/VPKLogrun.txt");
     EXPECT_NE(log.find(Text("020033")), std::string::npos);
     bool onC = false;

@@ -104,5 +104,41 @@ TEST_F(MediaRunTest, NotEnoughRoomOffersFourChoices) {
     }
 }
 
+TEST_F(MediaRunTest, TheSplitReadsTheStagingArchiveAndTouchesNothingElse) {
+    std::mt19937 random(7);
+    std::string noise(1600 * 1024, '\0');
+    for (auto& c : noise) c = static_cast<char>(random());
+    WriteHostFile(C("data/big.bin"), noise);
+    Setting("1", "level", "0");
+    // A file of the user's under the name the archive would have on C:\.
+    WriteHostFile(C("1703Docs.zip"), "the user's own file");
+    for (const bool splitSucceeds : {false, true}) {
+        ScriptedDialogs dialogs;
+        Dialogs::Install(&dialogs);
+        dialogs.QueueAnswer(3);  // split
+        std::string splitSource, splitName, stagedBytes;
+        RunnerHooks hooks;
+        hooks.splitWindow = [&](const std::string& source, const std::string& archiveName,
+                                std::string& dest) {
+            splitSource = source;
+            splitName = archiveName;
+            stagedBytes = ReadHostFile(*Fs().ToHost(source));
+            dest = "C:\\pieces\\";
+            return splitSucceeds;
+        };
+        const RunResult r = Run({"1"}, std::move(hooks));
+        EXPECT_EQ(r.succeeded, splitSucceeds);
+        EXPECT_NE(splitSource.find("Sas_Zip"), std::string::npos) << splitSource;
+        EXPECT_EQ(splitName, "1703Docs.zip");
+        EXPECT_GT(stagedBytes.size(), noise.size());  // the staging archive itself, complete
+        EXPECT_EQ(ReadHostFile(C("1703Docs.zip")), "the user's own file");
+        if (!splitSucceeds) {
+            ASSERT_FALSE(r.errors.empty());
+            EXPECT_NE(r.errors[0].find(Text("020051")), std::string::npos) << r.errors[0];
+        }
+        Dialogs::Install(&dialogs_);
+    }
+}
+
 }  // namespace
 }  // namespace vpk::test

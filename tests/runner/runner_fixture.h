@@ -4,6 +4,7 @@
 // fixed clock on Tuesday 17 March 2026, scripted dialogs, and the zip libraries of the build.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,16 @@ class RunnerFixture : public ::testing::Test {
     void TearDown() override {
         Clock::Install(nullptr);
         Dialogs::Install(nullptr);
+    }
+
+    // Puts the built backup program and its zip libraries into the temporary program folder, for tests
+    // that start the program itself; false when it is not built.
+    bool CopyBackupProgram() {
+        if (!HostExists(InstallDir() + "/vortipak")) return false;
+        for (const char* file : {"vortipak", "libvpkzip.so", "libvpkunz.so"}) {
+            std::filesystem::copy_file(InstallDir() + "/" + file, install_.ProgramHost() + "/" + file);
+        }
+        return true;
     }
 
     std::string Prog() const { return Fs().ToVirtual(install_.ProgramHost()) + "\\"; }

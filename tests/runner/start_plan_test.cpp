@@ -62,7 +62,8 @@ TEST_F(StartPlanTest, EveryArgumentFormGivesItsMode) {
         {{"7", "/MIN"}, kDesktop, StartAction::WindowBatch, RunMode::NumberedQuery, "7", true},
         {{"7", "/Min"}, kServer, StartAction::ConsoleBatch, RunMode::NumberedQuery, "7", true},
         {{"7", "/minimized"}, kDesktop, StartAction::WindowBatch, RunMode::NumberedQuery, "7", false},
-        {{"/min", "7"}, kDesktop, StartAction::Refuse, RunMode::Unrecognised, "/min", false},
+        {{"/min", "7"}, kDesktop, StartAction::Refuse, RunMode::Unrecognised, "/min", false},  // a switch,
+                                                                                               // not a path
         // Host paths become virtual before any rule looks at them.
         {{"/home/ann/Vpk/job.vpk"},
          kDesktop,

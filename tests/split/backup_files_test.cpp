@@ -71,14 +71,31 @@ TEST_F(BackupFilesTest, SelectionOrderDuplicatesAndTheContainerItself) {
     // Sub-folders first (depth first), then the folder's own files; a.txt only once; the container
     // never. Within a folder the order is the listing's, so only the grouping is checked.
     ASSERT_EQ(names.size(), 5u);
-    EXPECT_EQ(names[0], "c:\\data\\sub\\deeper\\d.txt");
-    EXPECT_EQ(names[1], "c:\\data\\sub\\s.txt");
+    EXPECT_EQ(names[0], "C:\\DATA\\sub\\deeper\\d.txt");
+    EXPECT_EQ(names[1], "C:\\DATA\\sub\\s.txt");
     std::vector<std::string> own(names.begin() + 2, names.end());
     std::sort(own.begin(), own.end());
-    EXPECT_EQ(own, (std::vector<std::string>{"c:\\data\\.dot.txt", "c:\\data\\a.txt", "c:\\data\\z.txt"}));
+    EXPECT_EQ(own, (std::vector<std::string>{"C:\\DATA\\.dot.txt", "C:\\DATA\\a.txt", "C:\\DATA\\z.txt"}));
     EXPECT_EQ(backup.FileCount(), 5);
     ASSERT_EQ(dialogs_.Asked().size(), 1u);
     EXPECT_EQ(dialogs_.Asked()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+}
+
+TEST_F(BackupFilesTest, NamesAreStoredAndRestoredAsSpelled) {
+    Write("data/MyBackup.JAR", "jar");
+    Write("data/Case.txt", "upper");
+    Write("data/case.txt", "lower");
+    TBackupFile backup;
+    ASSERT_TRUE(backup.BackupFiles({"C:\\data\\*.*"}, Virtual("out.001")));
+    auto names = RecordNames(Read("out.001"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"C:\\data\\Case.txt", "C:\\data\\MyBackup.JAR",
+                                               "C:\\data\\case.txt"}));
+    TBackupFile reader;
+    ASSERT_TRUE(reader.RestoreFiles(Virtual("out.001"), Virtual("back")));
+    EXPECT_EQ(Read("back/MyBackup.JAR"), "jar");
+    EXPECT_EQ(Read("back/Case.txt"), "upper");
+    EXPECT_EQ(Read("back/case.txt"), "lower");
 }
 
 TEST_F(BackupFilesTest, MaxSizeZeroIsOneUnboundedPiece) {
@@ -119,8 +136,8 @@ TEST_F(BackupFilesTest, FileEndingWithAFullPieceHasNoPieceChange) {
     backup.OnNeedDisk = [](TBackupFile&, std::uint16_t, bool&) {};
     ASSERT_TRUE(backup.BackupFiles({"C:\\data\\1.bin", "C:\\data\\2.bin"}, Virtual("p.001")));
     const std::int32_t date = static_cast<std::int32_t>(Fs().Stat(Virtual("data\\1.bin"))->dosDateTime);
-    EXPECT_EQ(Read("p.001"), Header("", 16394, 2) + Str("c:\\data\\1.bin") + Int32(date) + Mark() +
-                                 RawChunk(first) + Int32(0) + Str("c:\\data\\2.bin") + Int32(date) + Mark() +
+    EXPECT_EQ(Read("p.001"), Header("", 16394, 2) + Str("C:\\data\\1.bin") + Int32(date) + Mark() +
+                                 RawChunk(first) + Int32(0) + Str("C:\\data\\2.bin") + Int32(date) + Mark() +
                                  Int32(0) + NextDisk(2));
     EXPECT_EQ(Read("p.002"), Mark() + StoredZlibChunk(second) + Int32(0) + Int32(0));
 }
@@ -247,7 +264,7 @@ TEST_F(BackupFilesTest, IncrementalTakesAndClearsOnlyChangedFiles) {
     backup.SetBackupMode(TBackupMode::bmIncremental);
     EXPECT_TRUE(backup.SetArchiveFlag);
     ASSERT_TRUE(backup.BackupFiles({"C:\\data\\*.*"}, Virtual("inc.001")));
-    EXPECT_EQ(RecordNames(Read("inc.001")), std::vector<std::string>{"c:\\data\\new.txt"});
+    EXPECT_EQ(RecordNames(Read("inc.001")), std::vector<std::string>{"C:\\data\\new.txt"});
     EXPECT_EQ(Fs().Attributes(Virtual("data\\new.txt")) & kAttrArchive, 0u);
     // Nothing changed since: the next incremental run takes nothing.
     ASSERT_TRUE(backup.BackupFiles({"C:\\data\\*.*"}, Virtual("inc2.001")));

@@ -22,9 +22,9 @@ class ContainerFixtureTest : public SplitTest {
     std::string ThreeFileContainer() const {
         const std::string noise = NoiseBytes(16384 + 3);
         return Header("T1", 5 + 0 + 16387, 3) +                                                         //
-               Str("c:\\data\\a.txt") + Int32(Date()) + Mark() + StoredZlibChunk("hello") + Int32(0) +  //
-               Str("c:\\data\\e.txt") + Int32(Date()) + Mark() + Int32(0) +                             //
-               Str("c:\\data\\n.bin") + Int32(Date()) + Mark() + RawChunk(noise.substr(0, 16384)) +
+               Str("C:\\data\\a.txt") + Int32(Date()) + Mark() + StoredZlibChunk("hello") + Int32(0) +  //
+               Str("C:\\data\\e.txt") + Int32(Date()) + Mark() + Int32(0) +                             //
+               Str("C:\\data\\n.bin") + Int32(Date()) + Mark() + RawChunk(noise.substr(0, 16384)) +
                StoredZlibChunk(noise.substr(16384)) + Int32(0) +  //
                Int32(0);
     }
@@ -41,7 +41,7 @@ TEST_F(ContainerFixtureTest, WriterProducesTheFormatByteForByte) {
     backup.BackupTitle = "T1";
     backup.CompressionLevel = TCompressionLevel::clNone;
     ASSERT_TRUE(
-        backup.BackupFiles({"C:\\DATA\\a.txt", "C:\\data\\e.txt", "c:\\data\\N.BIN"}, Virtual("out.001")));
+        backup.BackupFiles({"C:\\data\\a.txt", "C:\\data\\e.txt", "C:\\data\\N.BIN"}, Virtual("out.001")));
     EXPECT_EQ(Read("out.001"), ThreeFileContainer());
     EXPECT_EQ(backup.FilesDone(), 3);
 }
@@ -62,7 +62,7 @@ TEST_F(ContainerFixtureTest, ReaderRestoresTheHandBuiltBytes) {
 std::string TwoPieces(std::int32_t date, int pieceIndex) {
     const std::string noise = NoiseBytes(20000, 7);
     if (pieceIndex == 1) {
-        return Header("", 20000, 1) + Str("c:\\data\\big.bin") + Int32(date) + Mark() +
+        return Header("", 20000, 1) + Str("C:\\data\\big.bin") + Int32(date) + Mark() +
                RawChunk(noise.substr(0, 16384)) + Int32(0) + NextDisk(2);
     }
     return Mark() + StoredZlibChunk(noise.substr(16384)) + Int32(0) + Int32(0);
@@ -94,9 +94,9 @@ TEST_F(ContainerFixtureTest, FileIdListIsTheFirstRecord) {
     backup.CompressionLevel = TCompressionLevel::clNone;
     backup.SaveFileID = true;
     ASSERT_TRUE(backup.BackupFiles({"C:\\data\\a.txt"}, Virtual("out.001")));
-    const std::string idText = "c:\\data\\a.txt\t" + std::to_string(Date()) + "=5\r\n";
+    const std::string idText = "C:\\data\\a.txt\t" + std::to_string(Date()) + "=5\r\n";
     const std::string head = Header("", static_cast<std::int32_t>(5 + idText.size()), 1) + Str("FILE:LIST");
-    const std::string tail = Mark() + StoredZlibChunk(idText) + Int32(0) + Str("c:\\data\\a.txt") +
+    const std::string tail = Mark() + StoredZlibChunk(idText) + Int32(0) + Str("C:\\data\\a.txt") +
                              Int32(Date()) + Mark() + StoredZlibChunk("hello") + Int32(0) + Int32(0);
     const std::string written = Read("out.001");
     ASSERT_EQ(written.size(), head.size() + 4 + tail.size());

@@ -85,6 +85,11 @@ TEST(RestoreTargetTest, BuildsTargetsAndNeverLeavesTheDestination) {
         {"c:\\a\\/b//c", "D:\\out\\", true, "D:\\out\\a\\b\\c"},
         {"c:\\", "D:\\out\\", true, std::nullopt},
         {"c:\\data\\", "D:\\out\\", false, std::nullopt},
+        // Names are restored as stored, and only a drive that is there is taken off.
+        {"C:\\Data\\MyBackup.JAR", "D:\\out\\", true, "D:\\out\\Data\\MyBackup.JAR"},
+        {"/etc/evil3.txt", "D:\\out\\", true, "D:\\out\\etc\\evil3.txt"},
+        {"\\\\server\\share\\f.txt", "D:\\out\\", true, "D:\\out\\server\\share\\f.txt"},
+        {"c:a.txt", "D:\\out\\", true, "D:\\out\\a.txt"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(RestoreTargetName(row.stored, row.dest, row.fullPath), row.target)
@@ -131,6 +136,7 @@ TEST(FileSelectionTest, RecognisesOnlyATrailingRecursiveSwitch) {
         {"/srv/data/*.txt", false, "/srv/data/*.txt"},  // a host path holding "/s"
         {"/srv/data/s", false, "/srv/data/s"},
         {"/srv/data/*.txt /s", true, "/srv/data/*.txt"},
+        {"C:\\Data\\*.TXT /S", true, "C:\\Data\\*.TXT"},
     };
     for (const auto& row : rows) {
         std::string rest;

@@ -122,3 +122,27 @@ TEST(SplitVerbsTest, ACutNeverWritesOverItsSourceOrAnEarlierSet) {
 
 }  // namespace
 }  // namespace vpk::test
+
+namespace vpk::test {
+namespace {
+
+TEST(SplitVerbsTest, NamesComeBackAsSpelled) {
+    TempDir dir;
+    WriteHostFile(dir / "src/MyBackup.JAR", "jar");
+    std::string out;
+    ASSERT_EQ(RunShell(Vpk() + " split " + dir / "src/MyBackup.JAR" + " " + dir / "cut --size 40000", &out),
+              0)
+        << out;
+    ASSERT_EQ(RunShell(Vpk() + " restore " + dir / "cut/MyBackup.001" + " " + dir / "back", &out), 0) << out;
+    EXPECT_EQ(ReadHostFile(dir / "back/MyBackup.JAR"), "jar");
+    // With the full path, the stored folders come back under the destination, none of them cut short.
+    ASSERT_EQ(RunShell(Vpk() + " restore " + dir / "cut/MyBackup.001" + " " + dir / "full --full-path", &out),
+              0)
+        << out;
+    std::string found;
+    RunShell("cd " + dir / "full" + " && find . -name MyBackup.JAR", &found);
+    EXPECT_NE(found.find(dir / "src/MyBackup.JAR"), std::string::npos) << found;
+}
+
+}  // namespace
+}  // namespace vpk::test
