@@ -721,9 +721,42 @@ std::span<const std::string_view> WizardTranslations() {
     return kWizardTranslations;
 }
 
+// The administration tool's window.
+constexpr std::string_view kAdminTranslations[] = {
+    "AdminForm.caption",
+    "AdminForm.GbCurrent.caption",
+    "AdminForm.LbCurrent.caption",
+    "AdminForm.BttnUnlock.caption",
+    "AdminForm.LbWrong.caption",
+    "AdminForm.GbPassword.caption",
+    "AdminForm.LbPass1.caption",
+    "AdminForm.LbPass2.caption",
+    "AdminForm.LbKeep.caption",
+    "AdminForm.CbClear.caption",
+    "AdminForm.LbMismatch.caption",
+    "AdminForm.GbSwitches.caption",
+    "AdminForm.CbE.caption",
+    "AdminForm.CbF.caption",
+    "AdminForm.CbC.caption",
+    "AdminForm.CbA.caption",
+    "AdminForm.CbD.caption",
+    "AdminForm.CbN.caption",
+    "AdminForm.CbZ.caption",
+    "AdminForm.CbR.caption",
+    "AdminForm.CbL.caption",
+    "AdminForm.CbO.caption",
+    "AdminForm.CbS.caption",
+    "AdminForm.LbConvenience.caption",
+    "AdminForm.LbFailed.caption",
+};
+
+std::span<const std::string_view> AdminTranslations() {
+    return kAdminTranslations;
+}
+
 std::vector<std::string_view> AllTranslations() {
     std::vector<std::string_view> all;
-    for (auto list : {BackupTranslations(), ViewerTranslations(), WizardTranslations()})
+    for (auto list : {BackupTranslations(), ViewerTranslations(), WizardTranslations(), AdminTranslations()})
         all.insert(all.end(), list.begin(), list.end());
     return all;
 }

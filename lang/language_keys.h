@@ -28,7 +28,8 @@ std::span<const std::string_view> ThanksKeys();
 std::span<const std::string_view> BackupTranslations();  // backup program's main window `Lg`
 std::span<const std::string_view> ViewerTranslations();  // archive viewer's `Lgv`
 std::span<const std::string_view> WizardTranslations();  // query wizard's `Lg`
-// The three lists above, in that order: the layout of a file's "Translations" section.
+std::span<const std::string_view> AdminTranslations();   // the administration tool's window
+// The four lists above, in that order: the layout of a file's "Translations" section.
 std::vector<std::string_view> AllTranslations();
 
 // A list ready to become the `Properties` of a translation component.

@@ -49,6 +49,12 @@ int RunSetting(const std::vector<std::string>& args) {
         return cli::kExitOk;
     }
     const std::string& value = positional[2];
+    if (info->section == settings::admini::kPassw.section && info->key == settings::admini::kPassw.key) {
+        // A typed value is no digest text: no answer would ever match it, and the file would not be
+        // kept private. vpk_admin asks for the passwords and writes the digest.
+        std::fprintf(stderr, "vpkcli setting: the administrator password is set with vpk_admin --password\n");
+        return cli::kExitUsage;
+    }
     if (info->type == SettingType::Flag && value != "0" && value != "1") {
         std::fprintf(stderr, "vpkcli setting: %s is a flag: 1 or 0\n", key.c_str());
         return cli::kExitUsage;

@@ -36,7 +36,8 @@ std::string_view Trim(std::string_view s) {
 
 // A value in quotes keeps the blanks at its ends; the quotes themselves are not part of the text.
 std::string_view Unquoted(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
     return v;
 }
 
@@ -115,6 +116,7 @@ TEST(LanguageFilesTest, KeyListsHaveNoDuplicates) {
     EXPECT_EQ(language_keys::BackupTranslations().size(), 159u);
     EXPECT_EQ(language_keys::ViewerTranslations().size(), 54u);
     EXPECT_EQ(language_keys::WizardTranslations().size(), 174u);
+    EXPECT_EQ(language_keys::AdminTranslations().size(), 25u);
 }
 
 TEST(LanguageFilesTest, EveryShippedFileDefinesExactlyTheKeysTheProgramsUse) {
