@@ -7,7 +7,8 @@
 
 namespace vpk::zip {
 
-ZipArchiveReader::ZipArchiveReader(std::string_view path) : file_(path, File::Mode::Read) {
+ZipArchiveReader::ZipArchiveReader(std::string_view path, CodePageOpts codePage)
+    : file_(path, File::Mode::Read), codePage_(codePage) {
     fileSize_ = file_.Size();
     ReadEndRecord();
     ReadDirectory();
@@ -106,8 +107,8 @@ void ZipArchiveReader::ReadDirectory() {
         entry.comment.assign(p + entry.header.nameLength + entry.header.extraLength,
                              entry.header.commentLength);
         pos += total;
-        if (!UnicodePathFromExtra(entry.extra, entry.storedName, &entry.name))
-            entry.name = DecodeEntryName(entry.storedName, entry.header.flags, entry.header.HostSystem());
+        entry.name = DecodeEntryName(entry.storedName, entry.extra, entry.header.flags,
+                                     entry.header.versionMadeBy, codePage_);
         if (!ResolveZip64(reinterpret_cast<const std::uint8_t*>(entry.extra.data()), entry.extra.size(),
                           entry.header.uncompressedSize, entry.header.compressedSize,
                           entry.header.localHeaderOffset, entry.header.diskNumberStart, &entry.values))
@@ -128,8 +129,8 @@ std::uint64_t ZipArchiveReader::DataStart() const {
     return start;
 }
 
-EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry, const std::uint8_t* span, std::uint64_t spanStart,
-                                   std::size_t spanSize) {
+EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry, const std::uint8_t* span,
+                                   std::uint64_t spanStart, std::size_t spanSize) {
     auto readAt = [&](std::uint8_t* out, std::size_t size, std::uint64_t at) -> std::size_t {
         if (span && at >= spanStart && at - spanStart <= spanSize && size <= spanSize - (at - spanStart)) {
             std::memcpy(out, span + (at - spanStart), size);

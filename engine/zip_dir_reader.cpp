@@ -6,6 +6,7 @@
 #include "engine/ezip_engine.h"
 #include "engine/zip_format.h"
 #include "engine/zip_messages.h"
+#include "engine/zip_names.h"
 
 namespace vpk {
 
@@ -122,10 +123,10 @@ class DirectoryWalk {
         const bool utf8 = (header.flags & zip::kFlagUtf8) != 0;
 
         ZipDirEntry entry = EntryOf(header);
-        entry.name = WithBackslashes(ArchiveText(rawName, utf8, context));
-
         std::string extra;
         if (!reader_.ReadString(extra, header.extraLength)) throw EZipEngine(zipmsg::kListSeekError, true);
+        entry.name = WithBackslashes(
+            zip::DecodeEntryName(rawName, extra, header.flags, header.versionMadeBy, codePage_));
         zip::Zip64Values wide;
         if (zip::ResolveZip64(reinterpret_cast<const std::uint8_t*>(extra.data()), extra.size(),
                               header.uncompressedSize, header.compressedSize, header.localHeaderOffset,

@@ -1,5 +1,6 @@
 #include "engine/zip_engine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <new>
@@ -75,17 +76,40 @@ void TZipEngine::ShowZipMessage(int messageId, std::string_view extra) {
     lastMessage_ = text;
     errorCode_ = messageId;
     if (!unattended_) ShowBox(text);
-    if (OnMessage) OnMessage(*this, 0, text);
+    RaiseMessage(0, text, zipmsg::MessageSeverity(messageId));
 }
 
 void TZipEngine::ReportException(const EZipEngine& error) {
     lastMessage_ = error.what();
     errorCode_ = error.MessageId();
     if (!unattended_ && error.ShowToUser()) ShowBox(lastMessage_);
-    if (OnMessage) OnMessage(*this, 0, lastMessage_);
+    RaiseMessage(0, lastMessage_, zipmsg::MessageSeverity(errorCode_));
+}
+
+void TZipEngine::RaiseMessage(int errCode, const std::string& text, zipmsg::Severity severity) {
+    lastCall_.worst = std::max(lastCall_.worst, severity);
+    if (errorCode_ == zipmsg::kUserCanceled && errCode == 0) lastCall_.cancelled = true;
+    messageSeverity_ = severity;
+    if (OnMessage) OnMessage(*this, errCode, text);
+    messageSeverity_ = zipmsg::Severity::Information;
+}
+
+void TZipEngine::FinishCall(bool stopped) {
+    lastCall_.done = successCount_;
+    if (stopped) lastCall_.cancelled = true;
+}
+
+void TZipEngine::SelectEntries(const std::vector<int>& indices) {
+    fSpecArgs_.clear();
+    for (int index : indices) {
+        if (index >= 0 && index < static_cast<int>(directory_.entries.size()))
+            fSpecArgs_.push_back(directory_.entries[static_cast<std::size_t>(index)].name);
+    }
+    specMatch_ = SpecMatch::ExactNames;
 }
 
 void TZipEngine::List() {
+    lastCall_ = {};
     directory_ = ZipDirectory{};
     if (zipFileName_.empty() || !Fs().FileExists(zipFileName_)) {
         if (OnDirUpdate) OnDirUpdate(*this);
@@ -132,6 +156,7 @@ void TZipEngine::List() {
         zipFileName_.clear();
     }
     if (zipFileName_.empty()) directory_.prefixSize = 0;
+    lastCall_.done = static_cast<int>(directory_.entries.size());
     if (OnDirUpdate) OnDirUpdate(*this);
 }
 
