@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
+#include "platform/text_codec.h"
 
 namespace vpk {
 
@@ -161,16 +162,35 @@ void TZipEngine::List() {
 }
 
 std::string TZipEngine::ArchiveComment() const {
-    return ConvertOEM(directory_.comment, CodePageDirection::ArchiveToText);
+    // The end record has no UTF-8 flag: a comment that is valid UTF-8 beyond ASCII was written as
+    // UTF-8 (OEM text beyond ASCII almost never is), anything else follows the code-page rule.
+    const std::string& stored = directory_.comment;
+    const bool ascii = std::all_of(stored.begin(), stored.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && IsValidUtf8(stored)) return stored;
+    return ConvertOEM(stored, CodePageDirection::ArchiveToText);
 }
 
 void TZipEngine::SetArchiveComment(std::string_view text) {
     if (!text.empty()) {
-        std::string stored = ConvertOEM(text, CodePageDirection::TextToArchive);
-        // A zero byte would end the comment for every reader; the field holds at most 65535 bytes.
-        stored = stored.substr(0, std::min(stored.find('\0'), zip::kMaxCommentSize));
+        text = text.substr(0, text.find('\0'));  // a zero byte would end the comment for every reader
+        const CodePageContext context{codePage_, directory_.layout.lastHostSystem,
+                                      directory_.layout.lastMadeByVersion};
+        bool fits = true;
+        std::string stored =
+            ConvertsOem(context) ? Utf8ToOem(text, kArchiveOemCodePage, &fits) : std::string(text);
+        if (!fits) stored = std::string(text);  // read back as UTF-8 (ArchiveComment)
+        if (stored.size() > zip::kMaxCommentSize) {
+            // Not cut: that would drop the end of what the user wrote without a word.
+            ShowZipMessage(zipmsg::kCommentTooLong);
+            return;
+        }
         directory_.comment = std::move(stored);
     }
+    WriteComment(directory_.comment);
+}
+
+void TZipEngine::ClearArchiveComment() {
+    directory_.comment.clear();
     WriteComment(directory_.comment);
 }
 

@@ -129,7 +129,11 @@ class TZipEngine {
     int EntryCount() const { return zipFileName_.empty() ? 0 : static_cast<int>(directory_.entries.size()); }
     // The stored comment converted to text; assigning writes it into the archive (empty keeps it).
     std::string ArchiveComment() const;
+    // Text that does not fit the OEM code page of an OEM archive is stored as UTF-8; text longer than
+    // the field holds (65535 bytes stored) is refused with a message and nothing is written.
     void SetArchiveComment(std::string_view text);
+    // Removes the stored comment.
+    void ClearArchiveComment();
     int SuccessCount() const { return successCount_; }
     // The graded result of the last List, AddFiles, DeleteFiles or ExtractFiles.
     const CallSummary& LastCall() const { return lastCall_; }
@@ -211,6 +215,7 @@ class TZipEngine {
     void RaiseMessage(int errCode, const std::string& text, zipmsg::Severity severity);
     // Closes LastCall of a library call: its result and whether it was stopped.
     void FinishCall(bool stopped);
+    zipmsg::Severity LibraryMessageSeverity(std::int32_t code) const;
     void HandleCallback(CallbackRecord& record);
     void AnswerPasswordRequest(CallbackRecord& record);
     void RunZipLibrary(bool deleting);

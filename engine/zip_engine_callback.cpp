@@ -69,7 +69,7 @@ void TZipEngine::HandleCallback(CallbackRecord& record) {
             if (record.code != 0) errorCode_ = record.code & 255;
             if ((record.code & 255) == kLibErrNotFound) ++lastCall_.notFound;
             if ((record.code & 255) == kLibErrCancelled) lastCall_.cancelled = true;
-            RaiseMessage(record.code, text, zipmsg::LibraryCodeSeverity(record.code));
+            RaiseMessage(record.code, text, LibraryMessageSeverity(record.code));
             break;
         case kActionFileTotal:
             if (OnProgress) OnProgress(*this, ProgressType::FileTotal, {}, number);
@@ -121,6 +121,13 @@ void TZipEngine::HandleCallback(CallbackRecord& record) {
         default:
             break;
     }
+}
+
+zipmsg::Severity TZipEngine::LibraryMessageSeverity(std::int32_t code) const {
+    // An update that finds nothing new leaves the archive as it was, which is what was asked.
+    if ((code & 255) == kLibErrNothingToDo && zipBusy_ && addOptions_.Has(AddOptsEnum::AddUpdate))
+        return zipmsg::Severity::Warning;
+    return zipmsg::LibraryCodeSeverity(code);
 }
 
 void TZipEngine::AnswerPasswordRequest(CallbackRecord& record) {

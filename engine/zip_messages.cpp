@@ -88,6 +88,7 @@ constexpr std::array kMessages = {
     MessageRow{11048, Severity::Fatal, "The extraction folder does not exist or is not a folder: "},
     MessageRow{11049, Severity::Warning,
                "Warning - entries of this archive share their data: it will not be extracted or tested"},
+    MessageRow{11050, Severity::Fatal, "The comment is longer than an archive can hold (65535 bytes)"},
 };
 
 static_assert(std::is_sorted(kMessages.begin(), kMessages.end(),
@@ -129,6 +130,8 @@ Severity LibraryCodeSeverity(int code) {
         case kLibErrMethod:
         case kLibErrNotFound:
             return Severity::EntryFailed;
+        case kLibErrNothingToDo:  // the call did nothing it was asked to
+
         default:
             return Severity::Fatal;
     }

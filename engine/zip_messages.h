@@ -71,6 +71,7 @@ inline constexpr int kFirstFileOfSet = 11045;
 inline constexpr int kDirectoryOutsideArchive = 11047;
 inline constexpr int kExtractFolderMissing = 11048;
 inline constexpr int kOverlappingEntries = 11049;
+inline constexpr int kCommentTooLong = 11050;
 
 // How bad a message is. Callers (the runner, vpkcli, the viewer) read this instead of keeping lists of
 // numbers: Information and Warning leave the call a success; EntryFailed means one entry was not done

@@ -18,11 +18,13 @@ void PrintHelp() {
     } else {
         std::printf("Verbs:\n");
         for (const auto& verb : verbs) {
-            std::printf("  %-8s %s\n           %s\n", verb.name.c_str(), verb.usage.c_str(), verb.summary.c_str());
+            std::printf("  %-8s %s\n           %s\n", verb.name.c_str(), verb.usage.c_str(),
+                        verb.summary.c_str());
         }
     }
-    std::printf("\nPaths are host paths or virtual paths (C:\\...) of the drive table drives.ini.\n"
-                "Exit status: 0 ok, 1 failure, 2 usage.\n");
+    std::printf(
+        "\nPaths are host paths or virtual paths (C:\\...) of the drive table drives.ini.\n"
+        "Exit status: 0 ok, 1 failure, 2 usage.\n");
 }
 
 }  // namespace
@@ -41,7 +43,8 @@ int main(int argc, char** argv) {
         std::printf("vpkcli %s\n", VPK_VERSION);
         return vpk::cli::kExitOk;
     }
-    for (const auto& problem : vpk::LoadProgramDriveTable()) std::fprintf(stderr, "vpk: drives.ini: %s\n", problem.c_str());
+    for (const auto& problem : vpk::LoadProgramDriveTable())
+        std::fprintf(stderr, "vpk: drives.ini: %s\n", problem.c_str());
     for (const auto& verb : vpk::cli::Verbs()) {
         if (verb.name == args[0]) {
             try {

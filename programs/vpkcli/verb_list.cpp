@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/zip_engine.h"
+#include "engine/zip_names.h"
 #include "platform/file_system.h"
 #include "programs/vpkcli/engine_console.h"
 #include "programs/vpkcli/verb_registry.h"
@@ -23,6 +24,14 @@ const char* MethodName(std::uint16_t method) {
             return "BZip2";
         case 14:
             return "LZMA";
+        case 19:
+            return "LZ77";
+        case 93:
+            return "Zstd";
+        case 95:
+            return "XZ";
+        case 98:
+            return "PPMd";
         case 99:
             return "AES";
         default:
@@ -55,7 +64,7 @@ int RunList(const std::vector<std::string>& args) {
                     static_cast<unsigned long long>(e.uncompressedSize), MethodName(e.compressionMethod),
                     static_cast<unsigned long long>(e.compressedSize),
                     Ratio(e.compressedSize, e.uncompressedSize), 1980 + (date >> 9), (date >> 5) & 15,
-                    date & 31, time >> 11, (time >> 5) & 63, e.crc32, e.name.c_str(),
+                    date & 31, time >> 11, (time >> 5) & 63, e.crc32, zip::PrintableName(e.name).c_str(),
                     e.encrypted ? "  (encrypted)" : "");
         totalSize += e.uncompressedSize;
         totalPacked += e.compressedSize;
@@ -64,7 +73,7 @@ int RunList(const std::vector<std::string>& args) {
                 static_cast<unsigned long long>(totalPacked), Ratio(totalPacked, totalSize),
                 engine.EntryCount(), engine.EntryCount() == 1 ? "y" : "ies");
     const std::string comment = engine.ArchiveComment();
-    if (!comment.empty()) std::printf("Comment: %s\n", comment.c_str());
+    if (!comment.empty()) std::printf("Comment: %s\n", PrintableComment(comment).c_str());
     return console.ExitStatus();
 }
 

@@ -42,8 +42,8 @@ int RunRestore(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--mode" && i + 1 < args.size()) {
             if (!ParseMode(args[++i], &mode)) {
-                std::fprintf(stderr,
-                             "vpkcli restore: --mode is all, nooverwrite, newer, existing or existingnewer\n");
+                std::fprintf(
+                    stderr, "vpkcli restore: --mode is all, nooverwrite, newer, existing or existingnewer\n");
                 return cli::kExitUsage;
             }
         } else if (args[i] == "--full-path") {

@@ -81,8 +81,8 @@ int RunSplit(const std::vector<std::string>& args) {
     };
     backup.OnError = [&](TBackupFile& sender, std::int32_t, const std::string& message) {
         if (showProgress) std::fprintf(stderr, "\n");
-        std::fprintf(stderr, "vpkcli split: %s%s%s\n", message.c_str(), sender.ErrorDetail().empty() ? "" : ": ",
-                     sender.ErrorDetail().c_str());
+        std::fprintf(stderr, "vpkcli split: %s%s%s\n", message.c_str(),
+                     sender.ErrorDetail().empty() ? "" : ": ", sender.ErrorDetail().c_str());
     };
     const bool ok = backup.BackupFiles({source}, firstPiece);
     if (showProgress) std::fprintf(stderr, "\n");

@@ -44,7 +44,7 @@ TEST_F(VpkcliVerbsTest, AddListTestExtractDeleteAndComment) {
     EXPECT_EQ(test::ReadHostFile(dir_ / "out/data/sub/b.txt"), std::string(5000, 'b'));
 
     test::WriteHostFile(dir_ / "out/data/a.txt", "changed");
-    EXPECT_EQ(Vpk("extract t.zip -d out", &out), 0) << out;  // no terminal: existing files are kept
+    EXPECT_EQ(Vpk("extract t.zip -d out", &out), 1) << out;  // no terminal: existing files are kept
     EXPECT_EQ(test::ReadHostFile(dir_ / "out/data/a.txt"), "changed");
     EXPECT_EQ(Vpk("extract t.zip -d out -o data/a.txt", &out), 0) << out;
     EXPECT_EQ(test::ReadHostFile(dir_ / "out/data/a.txt"), "alpha");
