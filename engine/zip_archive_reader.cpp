@@ -12,6 +12,12 @@ ZipArchiveReader::ZipArchiveReader(std::string_view path, CodePageOpts codePage)
     fileSize_ = file_.Size();
     ReadEndRecord();
     ReadDirectory();
+    std::vector<EntrySpan> spans;
+    spans.reserve(entries_.size());
+    for (const ArchiveEntry& entry : entries_)
+        spans.push_back({0, entry.values.localHeaderOffset, entry.values.compressedSize});
+    if (EntriesOverlap(std::move(spans)))
+        throw ZipFormatError("entries share their data (overlapping entries), refused: " + file_.Path());
 }
 
 void ZipArchiveReader::ReadEndRecord() {
@@ -144,6 +150,18 @@ EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry, const std::uint8_t
     LocalHeader local;
     if (readAt(bytes, sizeof bytes, data.headerOffset) != sizeof bytes || !local.Parse(bytes))
         throw ZipFormatError("a local header is missing or damaged: " + entry.name);
+    // A local header naming another file, or claiming other sizes, makes the entry's data ambiguous:
+    // other readers would extract something else than what the directory lists.
+    std::string localName(local.nameLength, '\0');
+    if (readAt(reinterpret_cast<std::uint8_t*>(localName.data()), localName.size(),
+               data.headerOffset + kLocalHeaderSize) != localName.size() ||
+        localName != entry.storedName)
+        throw ZipFormatError("the local header names another file than the directory: " + entry.name);
+    if (!(local.flags & kFlagDataDescriptor) &&
+        ((local.compressedSize != kZip64Marker32 && local.compressedSize != entry.header.compressedSize) ||
+         (local.uncompressedSize != kZip64Marker32 &&
+          local.uncompressedSize != entry.header.uncompressedSize)))
+        throw ZipFormatError("the local header's sizes differ from the directory's: " + entry.name);
     data.dataOffset = data.headerOffset + kLocalHeaderSize + local.nameLength + local.extraLength;
     data.compressedSize = entry.values.compressedSize;
     if (data.dataOffset + data.compressedSize > directoryStart_)

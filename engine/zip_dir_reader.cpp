@@ -83,6 +83,11 @@ class DirectoryWalk {
             out_.entries.push_back(std::move(entry));
             if (hooks_.entry) hooks_.entry(static_cast<int>(seq), out_.entries.back());
         }
+        std::vector<zip::EntrySpan> spans;
+        spans.reserve(out_.entries.size());
+        for (const ZipDirEntry& e : out_.entries)
+            spans.push_back({e.diskNumberStart, e.localHeaderOffset, e.compressedSize});
+        if (zip::EntriesOverlap(std::move(spans))) Warn(zipmsg::kOverlappingEntries);
         const auto adjusted =
             static_cast<std::int64_t>(prefix) + (static_cast<std::int64_t>(layout.computedDirectoryStart) -
                                                  static_cast<std::int64_t>(where.directoryOffset));
