@@ -91,6 +91,7 @@ TEST_F(VpkcliVerbsTest, ExitStatusTellsFailuresAndUsageApart) {
         {"add not.zip data", 1, "This archive is not a valid Zip archive"},
         {"add t.zip nothing-here", 1, "nothing-here: no such file or folder"},
         {"add t.zip nothing-here data/a.txt", 1, "1 file added"},
+        {"add x.zip data -r -x '*.*'", 1, "0 files added or replaced"},
     };
     for (const Case& c : cases) {
         std::string out;
