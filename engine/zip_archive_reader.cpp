@@ -12,11 +12,10 @@ ZipArchiveReader::ZipArchiveReader(std::string_view path, CodePageOpts codePage)
     fileSize_ = file_.Size();
     ReadEndRecord();
     ReadDirectory();
-    std::vector<EntrySpan> spans;
-    spans.reserve(entries_.size());
-    for (const ArchiveEntry& entry : entries_)
-        spans.push_back({0, entry.values.localHeaderOffset, entry.values.compressedSize});
-    if (EntriesOverlap(std::move(spans)))
+    const bool overlap = EntriesOverlap(entries_, [](const ArchiveEntry& entry) {
+        return EntrySpan{0, entry.values.localHeaderOffset, entry.values.compressedSize};
+    });
+    if (overlap)
         throw ZipFormatError("entries share their data (overlapping entries), refused: " + file_.Path());
 }
 

@@ -12,7 +12,8 @@ namespace vpk {
 
 namespace {
 
-// Central headers of a lying entry count are not reserved for up front.
+// Central headers of a lying entry count are not reserved for up front: at most as many as the file
+// could hold (46 bytes each), and this many whatever the file.
 constexpr std::uint64_t kMaxReserve = 1 << 16;
 
 std::string WithBackslashes(std::string name) {
@@ -76,18 +77,19 @@ class DirectoryWalk {
         if (where.directorySize > 0 && start >= source_->Size())
             throw EZipEngine(zipmsg::kListSeekError, true);
 
-        out_.entries.reserve(static_cast<std::size_t>(std::min(where.entriesTotal, kMaxReserve)));
+        // Reserved once: growing by doubling would hold the old and the new array together at the end.
+        const std::uint64_t plausible = std::max(kMaxReserve, source_->Size() / zip::kCentralHeaderSize);
+        out_.entries.reserve(static_cast<std::size_t>(std::min(where.entriesTotal, plausible)));
         for (std::uint64_t seq = 1; seq <= where.entriesTotal; ++seq) {
             ZipDirEntry entry = ReadOne();
             prefix = std::min(prefix, entry.localHeaderOffset);
             out_.entries.push_back(std::move(entry));
             if (hooks_.entry) hooks_.entry(static_cast<int>(seq), out_.entries.back());
         }
-        std::vector<zip::EntrySpan> spans;
-        spans.reserve(out_.entries.size());
-        for (const ZipDirEntry& e : out_.entries)
-            spans.push_back({e.diskNumberStart, e.localHeaderOffset, e.compressedSize});
-        if (zip::EntriesOverlap(std::move(spans))) Warn(zipmsg::kOverlappingEntries);
+        const bool overlap = zip::EntriesOverlap(out_.entries, [](const ZipDirEntry& e) {
+            return zip::EntrySpan{e.diskNumberStart, e.localHeaderOffset, e.compressedSize};
+        });
+        if (overlap) Warn(zipmsg::kOverlappingEntries);
         const auto adjusted =
             static_cast<std::int64_t>(prefix) + (static_cast<std::int64_t>(layout.computedDirectoryStart) -
                                                  static_cast<std::int64_t>(where.directoryOffset));

@@ -480,4 +480,28 @@ inline bool EntriesOverlap(std::vector<EntrySpan> spans) {
     return false;
 }
 
+// EntriesOverlap over any list of entries, spanOf(entry) giving each one's EntrySpan. The usual
+// directory lists its entries in offset order: checked as they come, without a copy; only a directory
+// out of order is copied and sorted.
+template <class Entries, class SpanOf>
+bool EntriesOverlap(const Entries& entries, SpanOf spanOf) {
+    bool first = true;
+    EntrySpan last;
+    for (const auto& entry : entries) {
+        const EntrySpan span = spanOf(entry);
+        if (!first && (span.disk < last.disk || (span.disk == last.disk && span.offset < last.offset))) {
+            std::vector<EntrySpan> spans;
+            spans.reserve(entries.size());
+            for (const auto& each : entries) spans.push_back(spanOf(each));
+            return EntriesOverlap(std::move(spans));
+        }
+        if (!first && span.disk == last.disk &&
+            span.offset - last.offset < kLocalHeaderSize + last.compressedSize)
+            return true;
+        first = false;
+        last = span;
+    }
+    return false;
+}
+
 }  // namespace vpk::zip
