@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/zip_engine.h"
+#include "engine/zip_names.h"
 #include "platform/file_system.h"
 
 namespace vpk {
@@ -26,6 +27,11 @@ std::string LibraryPath(const std::string& name) {
     if (name.empty() || name[0] == '/') return name;
     std::string full = Fs().FullPath(name);
     return full.empty() ? name : full;
+}
+
+// The library's SpecSelection for the engine's SpecMatching.
+std::int32_t SelectionOf(SpecMatch match) {
+    return match == SpecMatch::ExactNames ? zip::kSelectExactNames : zip::kSelectNamesAndPatterns;
 }
 
 }  // namespace
@@ -92,6 +98,10 @@ ZipCommandBuilder::ZipCommandBuilder(TZipEngine& engine, std::int32_t libraryVer
         r.exclusionCount = static_cast<std::int32_t>(exclusionPointers_.size());
         r.exclusions = exclusionPointers_.empty() ? nullptr : exclusionPointers_.data();
     }
+    if (modern) {
+        r.selection = SelectionOf(engine.SpecMatching());
+        r.codePage = static_cast<std::int32_t>(engine.CodePage());
+    }
     r.check = kCommandRecordCheck;
 
     if (deleting) {
@@ -138,6 +148,10 @@ UnzipCommandBuilder::UnzipCommandBuilder(TZipEngine& engine, std::int32_t librar
     r.specs = specEntries_.data();
     r.passwordReqCount =
         libraryVersion >= kLibraryInterfaceVersion ? static_cast<std::int32_t>(engine.PasswordReqCount()) : 0;
+    if (libraryVersion >= kLibraryInterfaceVersion) {
+        r.selection = SelectionOf(engine.SpecMatching());
+        r.codePage = static_cast<std::int32_t>(engine.CodePage());
+    }
     r.check = kCommandRecordCheck;
 }
 

@@ -88,6 +88,7 @@ enum LibraryErrorCode : std::int32_t {
     kLibErrParameter = 11,    // the command record is not usable
     kLibErrTempFile = 12,     // the new archive could not be created beside the old one
     kLibErrNothingToDo = 13,  // no file matched the specifications
+    kLibErrNotFound = 14,     // a name given matched no entry (text: the name); the others went on
 };
 
 // Callback record; only the fields named here are read or written by either side.
@@ -146,9 +147,9 @@ struct ZipCommand {
     std::int32_t deleteEntries;    // 92: flag: the specifications name entries to delete
     std::int32_t update;           // 96: flag: add new files, replace entries older than the file
     std::int32_t freshen;          // 100: flag: only replace entries older than the file
-    std::int32_t reserved104;      // 104: 0
+    std::int32_t selection;        // 104*: how specs name entries to delete (zip::SpecSelection)
     std::int32_t zipTime;          // 108: flag: the archive gets the date of its newest entry
-    std::int32_t reserved112;      // 112: 0
+    std::int32_t codePage;         // 112*: code-page rule of stored names (CodePageOpts)
     std::int32_t reserved116;      // 116: 0
     std::int32_t specCount;        // 120: number of file specifications
     const char* archiveName;       // 124
@@ -174,8 +175,8 @@ struct UnzipCommand {
     std::int32_t reserved20;        // 20: 0
     char* password;                 // 24: password buffer
     std::int32_t test;              // 28: flag: test (full CRC check) instead of extracting
-    std::int32_t reserved32;        // 32: 0
-    std::int32_t reserved36;        // 36: 0
+    std::int32_t selection;         // 32*: how specs name entries (zip::SpecSelection)
+    std::int32_t codePage;          // 36*: code-page rule of stored names (CodePageOpts)
     std::int32_t constantMinus40;   // 40: -1
     std::int32_t verbose;           // 44: flag
     std::int32_t update;            // 48: flag: extract new files, replace older ones

@@ -7,10 +7,16 @@
 
 namespace vpk::zip {
 
-ZipArchiveReader::ZipArchiveReader(std::string_view path) : file_(path, File::Mode::Read) {
+ZipArchiveReader::ZipArchiveReader(std::string_view path, CodePageOpts codePage)
+    : file_(path, File::Mode::Read), codePage_(codePage) {
     fileSize_ = file_.Size();
     ReadEndRecord();
     ReadDirectory();
+    const bool overlap = EntriesOverlap(entries_, [](const ArchiveEntry& entry) {
+        return EntrySpan{0, entry.values.localHeaderOffset, entry.values.compressedSize};
+    });
+    if (overlap)
+        throw ZipFormatError("entries share their data (overlapping entries), refused: " + file_.Path());
 }
 
 void ZipArchiveReader::ReadEndRecord() {
@@ -106,8 +112,8 @@ void ZipArchiveReader::ReadDirectory() {
         entry.comment.assign(p + entry.header.nameLength + entry.header.extraLength,
                              entry.header.commentLength);
         pos += total;
-        if (!UnicodePathFromExtra(entry.extra, entry.storedName, &entry.name))
-            entry.name = DecodeEntryName(entry.storedName, entry.header.flags, entry.header.HostSystem());
+        entry.name = DecodeEntryName(entry.storedName, entry.extra, entry.header.flags,
+                                     entry.header.versionMadeBy, codePage_);
         if (!ResolveZip64(reinterpret_cast<const std::uint8_t*>(entry.extra.data()), entry.extra.size(),
                           entry.header.uncompressedSize, entry.header.compressedSize,
                           entry.header.localHeaderOffset, entry.header.diskNumberStart, &entry.values))
@@ -128,8 +134,8 @@ std::uint64_t ZipArchiveReader::DataStart() const {
     return start;
 }
 
-EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry, const std::uint8_t* span, std::uint64_t spanStart,
-                                   std::size_t spanSize) {
+EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry, const std::uint8_t* span,
+                                   std::uint64_t spanStart, std::size_t spanSize) {
     auto readAt = [&](std::uint8_t* out, std::size_t size, std::uint64_t at) -> std::size_t {
         if (span && at >= spanStart && at - spanStart <= spanSize && size <= spanSize - (at - spanStart)) {
             std::memcpy(out, span + (at - spanStart), size);
@@ -143,6 +149,18 @@ EntryData ZipArchiveReader::Locate(const ArchiveEntry& entry, const std::uint8_t
     LocalHeader local;
     if (readAt(bytes, sizeof bytes, data.headerOffset) != sizeof bytes || !local.Parse(bytes))
         throw ZipFormatError("a local header is missing or damaged: " + entry.name);
+    // A local header naming another file, or claiming other sizes, makes the entry's data ambiguous:
+    // other readers would extract something else than what the directory lists.
+    std::string localName(local.nameLength, '\0');
+    if (readAt(reinterpret_cast<std::uint8_t*>(localName.data()), localName.size(),
+               data.headerOffset + kLocalHeaderSize) != localName.size() ||
+        localName != entry.storedName)
+        throw ZipFormatError("the local header names another file than the directory: " + entry.name);
+    if (!(local.flags & kFlagDataDescriptor) &&
+        ((local.compressedSize != kZip64Marker32 && local.compressedSize != entry.header.compressedSize) ||
+         (local.uncompressedSize != kZip64Marker32 &&
+          local.uncompressedSize != entry.header.uncompressedSize)))
+        throw ZipFormatError("the local header's sizes differ from the directory's: " + entry.name);
     data.dataOffset = data.headerOffset + kLocalHeaderSize + local.nameLength + local.extraLength;
     data.compressedSize = entry.values.compressedSize;
     if (data.dataOffset + data.compressedSize > directoryStart_)

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/zip_engine_types.h"
 #include "engine/zip_format.h"
 #include "platform/file.h"
 
@@ -42,8 +43,9 @@ struct EntryData {
 
 class ZipArchiveReader {
   public:
-    // Opens the archive (virtual path) and reads its directory.
-    explicit ZipArchiveReader(std::string_view path);
+    // Opens the archive (virtual path) and reads its directory; names are decoded with the code-page
+    // rule codePage (zip_names.h).
+    explicit ZipArchiveReader(std::string_view path, CodePageOpts codePage = CodePageOpts::cpAuto);
 
     const std::vector<ArchiveEntry>& Entries() const { return entries_; }
     const std::string& Comment() const { return comment_; }
@@ -58,14 +60,15 @@ class ZipArchiveReader {
 
     // Reads and checks the local header of an entry. Worker-safe (positioned reads only); bytes of the
     // archive already in memory (span, from file offset spanStart) are used instead of reading again.
-    EntryData Locate(const ArchiveEntry& entry, const std::uint8_t* span = nullptr, std::uint64_t spanStart = 0,
-                     std::size_t spanSize = 0);
+    EntryData Locate(const ArchiveEntry& entry, const std::uint8_t* span = nullptr,
+                     std::uint64_t spanStart = 0, std::size_t spanSize = 0);
 
   private:
     void ReadEndRecord();
     void ReadDirectory();
 
     File file_;
+    CodePageOpts codePage_;
     std::uint64_t fileSize_ = 0;
     std::uint64_t directoryStart_ = 0;  // in the file
     std::uint64_t directorySize_ = 0;

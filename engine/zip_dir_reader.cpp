@@ -6,12 +6,14 @@
 #include "engine/ezip_engine.h"
 #include "engine/zip_format.h"
 #include "engine/zip_messages.h"
+#include "engine/zip_names.h"
 
 namespace vpk {
 
 namespace {
 
-// Central headers of a lying entry count are not reserved for up front.
+// Central headers of a lying entry count are not reserved for up front: at most as many as the file
+// could hold (46 bytes each), and this many whatever the file.
 constexpr std::uint64_t kMaxReserve = 1 << 16;
 
 std::string WithBackslashes(std::string name) {
@@ -75,13 +77,19 @@ class DirectoryWalk {
         if (where.directorySize > 0 && start >= source_->Size())
             throw EZipEngine(zipmsg::kListSeekError, true);
 
-        out_.entries.reserve(static_cast<std::size_t>(std::min(where.entriesTotal, kMaxReserve)));
+        // Reserved once: growing by doubling would hold the old and the new array together at the end.
+        const std::uint64_t plausible = std::max(kMaxReserve, source_->Size() / zip::kCentralHeaderSize);
+        out_.entries.reserve(static_cast<std::size_t>(std::min(where.entriesTotal, plausible)));
         for (std::uint64_t seq = 1; seq <= where.entriesTotal; ++seq) {
             ZipDirEntry entry = ReadOne();
             prefix = std::min(prefix, entry.localHeaderOffset);
             out_.entries.push_back(std::move(entry));
             if (hooks_.entry) hooks_.entry(static_cast<int>(seq), out_.entries.back());
         }
+        const bool overlap = zip::EntriesOverlap(out_.entries, [](const ZipDirEntry& e) {
+            return zip::EntrySpan{e.diskNumberStart, e.localHeaderOffset, e.compressedSize};
+        });
+        if (overlap) Warn(zipmsg::kOverlappingEntries);
         const auto adjusted =
             static_cast<std::int64_t>(prefix) + (static_cast<std::int64_t>(layout.computedDirectoryStart) -
                                                  static_cast<std::int64_t>(where.directoryOffset));
@@ -122,10 +130,10 @@ class DirectoryWalk {
         const bool utf8 = (header.flags & zip::kFlagUtf8) != 0;
 
         ZipDirEntry entry = EntryOf(header);
-        entry.name = WithBackslashes(ArchiveText(rawName, utf8, context));
-
         std::string extra;
         if (!reader_.ReadString(extra, header.extraLength)) throw EZipEngine(zipmsg::kListSeekError, true);
+        entry.name = WithBackslashes(
+            zip::DecodeEntryName(rawName, extra, header.flags, header.versionMadeBy, codePage_));
         zip::Zip64Values wide;
         if (zip::ResolveZip64(reinterpret_cast<const std::uint8_t*>(extra.data()), extra.size(),
                               header.uncompressedSize, header.compressedSize, header.localHeaderOffset,

@@ -1,5 +1,6 @@
 #include "engine/zip_engine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <new>
@@ -12,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
+#include "platform/text_codec.h"
 
 namespace vpk {
 
@@ -75,17 +77,40 @@ void TZipEngine::ShowZipMessage(int messageId, std::string_view extra) {
     lastMessage_ = text;
     errorCode_ = messageId;
     if (!unattended_) ShowBox(text);
-    if (OnMessage) OnMessage(*this, 0, text);
+    RaiseMessage(0, text, zipmsg::MessageSeverity(messageId));
 }
 
 void TZipEngine::ReportException(const EZipEngine& error) {
     lastMessage_ = error.what();
     errorCode_ = error.MessageId();
     if (!unattended_ && error.ShowToUser()) ShowBox(lastMessage_);
-    if (OnMessage) OnMessage(*this, 0, lastMessage_);
+    RaiseMessage(0, lastMessage_, zipmsg::MessageSeverity(errorCode_));
+}
+
+void TZipEngine::RaiseMessage(int errCode, const std::string& text, zipmsg::Severity severity) {
+    lastCall_.worst = std::max(lastCall_.worst, severity);
+    if (errorCode_ == zipmsg::kUserCanceled && errCode == 0) lastCall_.cancelled = true;
+    messageSeverity_ = severity;
+    if (OnMessage) OnMessage(*this, errCode, text);
+    messageSeverity_ = zipmsg::Severity::Information;
+}
+
+void TZipEngine::FinishCall(bool stopped) {
+    lastCall_.done = successCount_;
+    if (stopped) lastCall_.cancelled = true;
+}
+
+void TZipEngine::SelectEntries(const std::vector<int>& indices) {
+    fSpecArgs_.clear();
+    for (int index : indices) {
+        if (index >= 0 && index < static_cast<int>(directory_.entries.size()))
+            fSpecArgs_.push_back(directory_.entries[static_cast<std::size_t>(index)].name);
+    }
+    specMatch_ = SpecMatch::ExactNames;
 }
 
 void TZipEngine::List() {
+    lastCall_ = {};
     directory_ = ZipDirectory{};
     if (zipFileName_.empty() || !Fs().FileExists(zipFileName_)) {
         if (OnDirUpdate) OnDirUpdate(*this);
@@ -132,20 +157,40 @@ void TZipEngine::List() {
         zipFileName_.clear();
     }
     if (zipFileName_.empty()) directory_.prefixSize = 0;
+    lastCall_.done = static_cast<int>(directory_.entries.size());
     if (OnDirUpdate) OnDirUpdate(*this);
 }
 
 std::string TZipEngine::ArchiveComment() const {
-    return ConvertOEM(directory_.comment, CodePageDirection::ArchiveToText);
+    // The end record has no UTF-8 flag: a comment that is valid UTF-8 beyond ASCII was written as
+    // UTF-8 (OEM text beyond ASCII almost never is), anything else follows the code-page rule.
+    const std::string& stored = directory_.comment;
+    const bool ascii = std::all_of(stored.begin(), stored.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && IsValidUtf8(stored)) return stored;
+    return ConvertOEM(stored, CodePageDirection::ArchiveToText);
 }
 
 void TZipEngine::SetArchiveComment(std::string_view text) {
     if (!text.empty()) {
-        std::string stored = ConvertOEM(text, CodePageDirection::TextToArchive);
-        // A zero byte would end the comment for every reader; the field holds at most 65535 bytes.
-        stored = stored.substr(0, std::min(stored.find('\0'), zip::kMaxCommentSize));
+        text = text.substr(0, text.find('\0'));  // a zero byte would end the comment for every reader
+        const CodePageContext context{codePage_, directory_.layout.lastHostSystem,
+                                      directory_.layout.lastMadeByVersion};
+        bool fits = true;
+        std::string stored =
+            ConvertsOem(context) ? Utf8ToOem(text, kArchiveOemCodePage, &fits) : std::string(text);
+        if (!fits) stored = std::string(text);  // read back as UTF-8 (ArchiveComment)
+        if (stored.size() > zip::kMaxCommentSize) {
+            // Not cut: that would drop the end of what the user wrote without a word.
+            ShowZipMessage(zipmsg::kCommentTooLong);
+            return;
+        }
         directory_.comment = std::move(stored);
     }
+    WriteComment(directory_.comment);
+}
+
+void TZipEngine::ClearArchiveComment() {
+    directory_.comment.clear();
     WriteComment(directory_.comment);
 }
 

@@ -26,11 +26,33 @@
 #include "engine/zip_dir_entry.h"
 #include "engine/zip_dir_reader.h"
 #include "engine/zip_engine_types.h"
+#include "engine/zip_messages.h"
 
 namespace vpk {
 
 class EZipEngine;
 using UnZipSkipTypes = UnzSkipType;
+
+// What one call (List, AddFiles, DeleteFiles, ExtractFiles) came to, graded: the runner, vpkcli and the
+// viewer read this instead of judging messages themselves.
+struct CallSummary {
+    int done = 0;      // entries listed, added, replaced, deleted, extracted or tested
+    int skipped = 0;   // left alone as asked: existing file kept, not newer, nothing to freshen
+    int failed = 0;    // entries that failed (CRC, password, unsafe name, unsupported method, damage, write)
+    int notFound = 0;  // names given that matched no entry
+    bool cancelled = false;                                  // stopped by Cancel (or a failing handler)
+    zipmsg::Severity worst = zipmsg::Severity::Information;  // of the messages raised by the call
+    // Nothing failed, nothing given was missing, no fatal message and no cancel.
+    bool Succeeded() const {
+        return !cancelled && failed == 0 && notFound == 0 && worst < zipmsg::Severity::EntryFailed;
+    }
+};
+
+// How FSpecArgs name the entries of a delete, extract or test.
+enum class SpecMatch {
+    NamesAndPatterns,  // an argument holding '*' or '?' is a pattern (no case), any other an exact name
+    ExactNames         // every argument is an exact entry name as listed, '*' and '?' included
+};
 
 class TZipEngine {
   public:
@@ -57,6 +79,12 @@ class TZipEngine {
     // Specifications or entry names of the next operation; cleared by it.
     std::vector<std::string>& FSpecArgs() { return fSpecArgs_; }
     const std::vector<std::string>& FSpecArgs() const { return fSpecArgs_; }
+    // How the next delete or extraction reads FSpecArgs; back to NamesAndPatterns after it.
+    SpecMatch SpecMatching() const { return specMatch_; }
+    void SetSpecMatching(SpecMatch match) { specMatch_ = match; }
+    // Exact selection: the next delete or extraction (or test) acts on exactly these entries of
+    // Entries(), by index (out-of-range indices are ignored). Sets FSpecArgs and ExactNames.
+    void SelectEntries(const std::vector<int>& indices);
     bool Unattended() const { return unattended_; }
     void SetUnattended(bool on) { unattended_ = on; }
     const std::string& ZipFileName() const { return zipFileName_; }
@@ -101,8 +129,16 @@ class TZipEngine {
     int EntryCount() const { return zipFileName_.empty() ? 0 : static_cast<int>(directory_.entries.size()); }
     // The stored comment converted to text; assigning writes it into the archive (empty keeps it).
     std::string ArchiveComment() const;
+    // Text that does not fit the OEM code page of an OEM archive is stored as UTF-8; text longer than
+    // the field holds (65535 bytes stored) is refused with a message and nothing is written.
     void SetArchiveComment(std::string_view text);
+    // Removes the stored comment.
+    void ClearArchiveComment();
     int SuccessCount() const { return successCount_; }
+    // The graded result of the last List, AddFiles, DeleteFiles or ExtractFiles.
+    const CallSummary& LastCall() const { return lastCall_; }
+    // The severity of the message OnMessage is reporting (valid inside the handler).
+    zipmsg::Severity MessageSeverity() const { return messageSeverity_; }
     int ErrorCode() const { return errorCode_; }
     const std::string& LastMessage() const { return lastMessage_; }
     bool Cancel() const { return cancel_; }
@@ -175,6 +211,11 @@ class TZipEngine {
 
   private:
     void ReportException(const EZipEngine& error);
+    // Raises OnMessage graded by severity and folds the grade into LastCall.
+    void RaiseMessage(int errCode, const std::string& text, zipmsg::Severity severity);
+    // Closes LastCall of a library call: its result and whether it was stopped.
+    void FinishCall(bool stopped);
+    zipmsg::Severity LibraryMessageSeverity(std::int32_t code) const;
     void HandleCallback(CallbackRecord& record);
     void AnswerPasswordRequest(CallbackRecord& record);
     void RunZipLibrary(bool deleting);
@@ -206,8 +247,11 @@ class TZipEngine {
     AddStoreSuffixSet addStoreSuffixes_ = DefaultStoreSuffixes();
     std::uint32_t passwordReqCount_ = 1;
     std::vector<std::string> fSpecArgsExcl_;
+    SpecMatch specMatch_ = SpecMatch::NamesAndPatterns;
 
     ZipDirectory directory_;
+    CallSummary lastCall_;
+    zipmsg::Severity messageSeverity_ = zipmsg::Severity::Information;
     int successCount_ = 0;
     int errorCode_ = 0;
     std::string lastMessage_;

@@ -67,7 +67,9 @@ void TZipEngine::HandleCallback(CallbackRecord& record) {
         case kActionMessage:
             lastMessage_ = text;
             if (record.code != 0) errorCode_ = record.code & 255;
-            if (OnMessage) OnMessage(*this, record.code, text);
+            if ((record.code & 255) == kLibErrNotFound) ++lastCall_.notFound;
+            if ((record.code & 255) == kLibErrCancelled) lastCall_.cancelled = true;
+            RaiseMessage(record.code, text, LibraryMessageSeverity(record.code));
             break;
         case kActionFileTotal:
             if (OnProgress) OnProgress(*this, ProgressType::FileTotal, {}, number);
@@ -91,6 +93,7 @@ void TZipEngine::HandleCallback(CallbackRecord& record) {
             AnswerPasswordRequest(record);
             break;
         case kActionCrcError: {
+            ++lastCall_.failed;
             if (!OnCRC32Error) {
                 record.code = 2;
                 break;
@@ -107,13 +110,24 @@ void TZipEngine::HandleCallback(CallbackRecord& record) {
             record.number = overwrite ? 1 : 0;
             break;
         }
-        case kActionFileSkipped:
+        case kActionFileSkipped: {
+            const auto type = record.number & 0xFF;
+            const bool asked = type == kSkipOnFreshen || type == kSkipNoOverwrite || type == kSkipFileNewer;
+            ++(asked ? lastCall_.skipped : lastCall_.failed);
             if (OnExtractSkipped)
                 OnExtractSkipped(*this, text, static_cast<UnZipSkipTypes>(record.number & 0xFF), record.code);
             break;
+        }
         default:
             break;
     }
+}
+
+zipmsg::Severity TZipEngine::LibraryMessageSeverity(std::int32_t code) const {
+    // An update that finds nothing new leaves the archive as it was, which is what was asked.
+    if ((code & 255) == kLibErrNothingToDo && zipBusy_ && addOptions_.Has(AddOptsEnum::AddUpdate))
+        return zipmsg::Severity::Warning;
+    return zipmsg::LibraryCodeSeverity(code);
 }
 
 void TZipEngine::AnswerPasswordRequest(CallbackRecord& record) {

@@ -1,4 +1,5 @@
 // TZipEngine: the operations carried out by the zip and unzip libraries.
+#include <algorithm>
 #include <filesystem>
 #include <new>
 
@@ -57,6 +58,7 @@ bool EndsWithExe(const std::string& name) {
 
 void TZipEngine::AddFiles() {
     successCount_ = 0;
+    lastCall_ = {};
     if (fSpecArgs_.empty()) return ShowZipMessage(zipmsg::kNoFilesToZip);
     if (zipFileName_.empty()) return ShowZipMessage(zipmsg::kNoZipFile);
     if (unattended_ && addOptions_.Has(AddOptsEnum::AddEncrypt) && password_.empty())
@@ -74,6 +76,7 @@ void TZipEngine::AddFiles() {
 
 void TZipEngine::DeleteFiles() {
     successCount_ = 0;
+    lastCall_ = {};
     if (fSpecArgs_.empty()) return ShowZipMessage(zipmsg::kNoFilesToDelete);
     if (zipFileName_.empty() || !Fs().FileExists(zipFileName_)) return ShowZipMessage(zipmsg::kNoZipFile);
     if (zipBusy_) return;
@@ -98,6 +101,7 @@ void TZipEngine::RunZipLibrary(bool deleting) {
                     callbackFailed_ = false;
                     successCount_ = library.ZipExec(command.Record());
                     if (callbackFailed_) ShowZipMessage(zipmsg::kLibraryAbortZip);
+                    FinishCall(cancel_);
                 }
             } catch (const EZipEngine& error) {
                 ReportException(error);
@@ -109,12 +113,28 @@ void TZipEngine::RunZipLibrary(bool deleting) {
     }
     fSpecArgs_.clear();
     fSpecArgsExcl_.clear();
-    if (successCount_ > 0) List();
+    specMatch_ = SpecMatch::NamesAndPatterns;
+    if (successCount_ > 0) {
+        // The new directory is listed, but the call's result stays the one of the add or delete.
+        const CallSummary call = lastCall_;
+        List();
+        const zipmsg::Severity worst = std::max(call.worst, lastCall_.worst);
+        lastCall_ = call;
+        lastCall_.worst = worst;
+    }
 }
 
 void TZipEngine::ExtractFiles() {
     successCount_ = 0;
+    lastCall_ = {};
     if (zipFileName_.empty() || !Fs().FileExists(zipFileName_)) return ShowZipMessage(zipmsg::kNoZipFile);
+    // Extracting elsewhere (the current folder) would scatter files where nobody asked for them.
+    if (!extrBaseDir_.empty() && !extrOptions_.Has(ExtrOptsEnum::ExtrTest) &&
+        !Fs().FolderExists(extrBaseDir_)) {
+        fSpecArgs_.clear();
+        specMatch_ = SpecMatch::NamesAndPatterns;
+        return ShowZipMessage(zipmsg::kExtractFolderMissing, extrBaseDir_);
+    }
     if (unzipBusy_) return;
     const std::uint32_t savedRequests = passwordReqCount_;
     const bool noPasswordSource = unattended_ && password_.empty() && !OnPasswordError;
@@ -142,8 +162,7 @@ void TZipEngine::ExtractFiles() {
                     const std::string archive = !joined.empty()          ? joined
                                                 : zipFileName_[0] == '/' ? zipFileName_
                                                                          : Fs().FullPath(zipFileName_);
-                    if (!extrBaseDir_.empty() && Fs().FolderExists(extrBaseDir_))
-                        Fs().SetCurrentFolder(extrBaseDir_);
+                    if (!extrBaseDir_.empty()) Fs().SetCurrentFolder(extrBaseDir_);
                     const std::int32_t version = library.Version();
                     if (version < kFirstUnzipRecordVersion) {
                         ShowZipMessage(zipmsg::kLibraryAbortUnz,
@@ -154,6 +173,7 @@ void TZipEngine::ExtractFiles() {
                         callbackFailed_ = false;
                         successCount_ = library.UnzExec(command.Record());
                         if (callbackFailed_) ShowZipMessage(zipmsg::kLibraryAbortUnz);
+                        FinishCall(cancel_);
                     }
                 } catch (const EZipEngine& error) {
                     ReportException(error);
@@ -166,6 +186,7 @@ void TZipEngine::ExtractFiles() {
         cancel_ = false;
     }
     fSpecArgs_.clear();
+    specMatch_ = SpecMatch::NamesAndPatterns;
     if (noPasswordSource) passwordReqCount_ = savedRequests;
 }
 

@@ -56,10 +56,12 @@
 //
 // Traditional encryption: a 12-byte header before the data (counted in the compressed size), whose
 // last byte is the high byte of the CRC (or, with bit 3, of the DOS time) to check the password.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vpk::zip {
 
@@ -117,6 +119,34 @@ inline constexpr std::uint16_t kFlagUtf8 = 0x0800;
 inline constexpr std::uint16_t kMethodStored = 0;
 inline constexpr std::uint16_t kMethodDeflated = 8;
 inline constexpr std::uint16_t kMethodAes = 99;  // recognised only to refuse it clearly
+
+// The short name of a compression method, for listings and for "unsupported method" messages.
+inline const char* MethodName(std::uint16_t method) {
+    switch (method) {
+        case 0:
+            return "Stored";
+        case 8:
+            return "Deflate";
+        case 9:
+            return "Defl64";
+        case 12:
+            return "BZip2";
+        case 14:
+            return "LZMA";
+        case 19:
+            return "LZ77";
+        case 93:
+            return "Zstd";
+        case 95:
+            return "XZ";
+        case 98:
+            return "PPMd";
+        case 99:
+            return "AES";
+        default:
+            return "Other";
+    }
+}
 
 // Versions (value = major * 10 + minor).
 inline constexpr std::uint16_t kVersionStored = 10;
@@ -424,6 +454,54 @@ inline std::string RemoveExtraField(std::string_view extra, std::uint16_t id) {
         pos += 4 + static_cast<std::size_t>(blockLength);
     }
     return kept;
+}
+
+// Where one entry lies: its local header offset and the least it takes from there (local header and
+// compressed data; name and extra only make it longer).
+struct EntrySpan {
+    std::uint32_t disk = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t compressedSize = 0;
+};
+
+// True when two entries share bytes: the same local header, or one's data running into the next
+// one's header. Such an archive lets a small file claim any amount of output (every central entry
+// pointing at one large entry), so readers refuse to extract it.
+inline bool EntriesOverlap(std::vector<EntrySpan> spans) {
+    std::sort(spans.begin(), spans.end(), [](const EntrySpan& a, const EntrySpan& b) {
+        return a.disk != b.disk ? a.disk < b.disk : a.offset < b.offset;
+    });
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        const EntrySpan& before = spans[i - 1];
+        if (before.disk == spans[i].disk &&
+            spans[i].offset - before.offset < kLocalHeaderSize + before.compressedSize)
+            return true;
+    }
+    return false;
+}
+
+// EntriesOverlap over any list of entries, spanOf(entry) giving each one's EntrySpan. The usual
+// directory lists its entries in offset order: checked as they come, without a copy; only a directory
+// out of order is copied and sorted.
+template <class Entries, class SpanOf>
+bool EntriesOverlap(const Entries& entries, SpanOf spanOf) {
+    bool first = true;
+    EntrySpan last;
+    for (const auto& entry : entries) {
+        const EntrySpan span = spanOf(entry);
+        if (!first && (span.disk < last.disk || (span.disk == last.disk && span.offset < last.offset))) {
+            std::vector<EntrySpan> spans;
+            spans.reserve(entries.size());
+            for (const auto& each : entries) spans.push_back(spanOf(each));
+            return EntriesOverlap(std::move(spans));
+        }
+        if (!first && span.disk == last.disk &&
+            span.offset - last.offset < kLocalHeaderSize + last.compressedSize)
+            return true;
+        first = false;
+        last = span;
+    }
+    return false;
 }
 
 }  // namespace vpk::zip

@@ -18,7 +18,8 @@ namespace {
 // self-extractor links it): only then can there be a second platform layer to set up.
 bool InSharedLibrary() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&BindHostPlatform), &info) == 0 || info.dli_fname == nullptr) return false;
+    if (dladdr(reinterpret_cast<void*>(&BindHostPlatform), &info) == 0 || info.dli_fname == nullptr)
+        return false;
     char library[PATH_MAX];
     char program[PATH_MAX];
     if (realpath(info.dli_fname, library) == nullptr) return false;

@@ -69,6 +69,19 @@ inline constexpr int kFirstDiskOfSet = 11037;
 inline constexpr int kNthDiskOfSet = 11038;
 inline constexpr int kFirstFileOfSet = 11045;
 inline constexpr int kDirectoryOutsideArchive = 11047;
+inline constexpr int kExtractFolderMissing = 11048;
+inline constexpr int kOverlappingEntries = 11049;
+inline constexpr int kCommentTooLong = 11050;
+
+// How bad a message is. Callers (the runner, vpkcli, the viewer) read this instead of keeping lists of
+// numbers: Information and Warning leave the call a success; EntryFailed means one entry was not done
+// and the others went on; Fatal means the call as a whole did not do its work.
+enum class Severity { Information, Warning, EntryFailed, Fatal };
+
+// The severity of a numbered message; a number the table does not hold is Fatal.
+Severity MessageSeverity(int id);
+// The severity of a library message code (LibraryErrorCode; only its low byte counts).
+Severity LibraryCodeSeverity(int code);
 
 // The text of a message number; a number the table does not hold gives the text saying so, with the
 // number, so a missing entry never shows as an empty box.

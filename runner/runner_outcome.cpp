@@ -9,24 +9,6 @@
 
 namespace vpk {
 
-namespace {
-
-// Engine messages raised without a library code that still mean the archive was not built.
-bool IsEngineFailure(int messageId) {
-    switch (messageId) {
-        case zipmsg::kStructureWarning:
-        case zipmsg::kGarbageWarning:
-        case zipmsg::kZipLoaded:
-        case zipmsg::kUnzLoaded:
-        case zipmsg::kUnattendedExtract:
-            return false;
-        default:
-            return messageId >= zipmsg::kLibraryAbortZip;
-    }
-}
-
-}  // namespace
-
 void Runner::AddError(std::string line) {
     window_.AddLine(ListId::ListBox1, std::move(line));
 }
@@ -64,11 +46,12 @@ int Runner::ExitStatus() const {
 }
 
 void Runner::ZipEngine1Message(int errCode, const std::string& message) {
+    const zipmsg::Severity severity = engine_->MessageSeverity();
     if (errCode == 0) {
         // The engine's own failures (library missing, archive not written …) carry no library code;
         // left out they would let an old staging archive pass for today's backup.
         const int id = engine_->ErrorCode();
-        if (!IsEngineFailure(id)) {
+        if (severity < zipmsg::Severity::EntryFailed) {
             state_.LastEngineCode = 0;
             return;
         }
@@ -96,6 +79,12 @@ void Runner::ZipEngine1Message(int errCode, const std::string& message) {
     // An update that finds nothing new leaves the staging archive as it was, which is what was asked.
     if ((errCode & 255) == kLibErrNothingToDo && engine_->AddOptions().Has(AddOptsEnum::AddUpdate) &&
         Fs().FileExists(state_.StagingArchive)) {
+        state_.LastEngineCode = 0;
+        AddInfo(message);
+        return;
+    }
+    if (severity < zipmsg::Severity::EntryFailed) {
+        // A library warning: the archive was still written.
         state_.LastEngineCode = 0;
         AddInfo(message);
         return;

@@ -32,10 +32,11 @@ DecodeResult Precheck(const ArchiveEntry& entry, const std::optional<std::string
     DecodeResult result;
     if (entry.header.method != kMethodStored && entry.header.method != kMethodDeflated) {
         result.status = DecodeStatus::UnknownMethod;
-        result.error = "unsupported compression method " + std::to_string(entry.header.method);
+        result.error = std::string("unsupported method (") + MethodName(entry.header.method) + ", " +
+                       std::to_string(entry.header.method) + ")";
     } else if (entry.header.flags & kFlagStrongEncryption) {
         result.status = DecodeStatus::UnknownMethod;
-        result.error = "unsupported encryption";
+        result.error = "unsupported method (strong encryption)";
     } else if (entry.Encrypted() && (!password || entry.values.compressedSize < kEncryptionHeaderSize)) {
         result.status = DecodeStatus::BadPassword;
     }

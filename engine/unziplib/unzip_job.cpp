@@ -68,6 +68,8 @@ UnzipJobOptions UnzipJobOptions::FromCommand(const UnzipCommand& c) {
     o.overwrite = Flag(c.overwrite);
     o.verbose = Flag(c.verbose) || Flag(c.trace);
     o.passwordRequests = std::clamp(c.passwordReqCount, 0, kMaxPasswordRepeat);
+    o.selection = c.selection;
+    o.codePage = CodePageFromRecord(c.codePage);
     return o;
 }
 
@@ -87,7 +89,7 @@ std::int32_t UnzipJob::Run() {
 std::int32_t UnzipJob::RunGuarded() {
     std::optional<ZipArchiveReader> reader;
     try {
-        reader.emplace(Fs().FullPath(options_.archive));
+        reader.emplace(Fs().FullPath(options_.archive), options_.codePage);
     } catch (const std::exception& e) {
         channel_.Message(kLibErrArchive, std::string("Cannot read the archive: ") + e.what());
         return 0;
@@ -95,15 +97,15 @@ std::int32_t UnzipJob::RunGuarded() {
     const auto& entries = reader->Entries();
     std::vector<std::size_t> selected;
     std::uint64_t totalBytes = 0;
+    EntrySelection selection(options_.specs, options_.selection);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const bool hit =
-            options_.specs.empty() ||
-            std::any_of(options_.specs.begin(), options_.specs.end(),
-                        [&](const std::string& spec) { return EntryNameMatches(spec, entries[i].name); });
-        if (!hit) continue;
+        if (!selection.Selects(entries[i].name)) continue;
         selected.push_back(i);
         totalBytes += entries[i].values.uncompressedSize;
     }
+    for (const std::string& missing : selection.Unmatched())
+        if (!channel_.Message(kLibErrNotFound, "Not found in the archive: " + BackslashName(missing)))
+            return 0;
     if (!channel_.FileTotal(selected.size()) || !channel_.SizeTotal(totalBytes)) return 0;
     const std::string base = Fs().CurrentFolder();
 

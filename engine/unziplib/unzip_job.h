@@ -9,6 +9,7 @@
 
 #include "engine/library_interface.h"
 #include "engine/zip_callback_channel.h"
+#include "engine/zip_engine_types.h"
 
 namespace vpk::zip {
 
@@ -18,6 +19,8 @@ struct UnzipJobOptions {
     std::string password;
     bool test = false, update = false, freshen = false, dirNames = false, overwrite = false, verbose = false;
     std::int32_t passwordRequests = 1;
+    std::int32_t selection = 0;  // SpecSelection
+    CodePageOpts codePage = CodePageOpts::cpAuto;
 
     static UnzipJobOptions FromCommand(const UnzipCommand& command);
 };

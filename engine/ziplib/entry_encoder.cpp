@@ -27,10 +27,11 @@ std::uint16_t LevelFlags(int level) {
     return 0;
 }
 
-// libdeflate's own levels for ours: its first two levels trade too much size for speed (level 3 is
-// smaller than the usual fast deflate at little cost), so the fast end starts higher.
+// libdeflate's own levels for ours. Its greedy levels (1-4) leave archives larger than other tools'
+// fastest deflate; its first lazy level (5) is smaller than those and still several times faster than
+// them, so every fast level starts there.
 int LibdeflateLevel(int level) {
-    static constexpr int kLevels[10] = {0, 3, 4, 5, 5, 6, 6, 7, 8, 9};
+    static constexpr int kLevels[10] = {0, 5, 5, 5, 5, 6, 6, 7, 8, 9};
     return kLevels[std::clamp(level, 0, 9)];
 }
 

@@ -14,10 +14,6 @@ namespace {
 // Sub-folder recursion stops here: a link loop must not hang the backup.
 constexpr int kMaxDepth = 64;
 
-bool HasWildcard(const std::string& text) {
-    return text.find_first_of("*?") != std::string::npos;
-}
-
 std::string Join(const std::string& folder, const std::string& name) {
     if (!folder.empty() && folder.back() == '\\') return folder + name;
     return folder + "\\" + name;
@@ -57,8 +53,8 @@ bool SourceCollector::Excluded(const std::string& path, const std::string& name)
         if (exclusion.empty()) continue;
         // A bare mask matches the file name anywhere, one with a folder the whole path.
         const bool withFolder = exclusion.find_first_of("\\/") != std::string::npos;
-        if (EntryNameMatches(exclusion, withFolder ? path : name)) return true;
-        if (withFolder && EntryNameMatches("*\\" + exclusion, path)) return true;
+        if (EntryPatternMatches(exclusion, withFolder ? path : name)) return true;
+        if (withFolder && EntryPatternMatches("*\\" + exclusion, path)) return true;
     }
     return false;
 }

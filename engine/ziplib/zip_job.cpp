@@ -137,6 +137,8 @@ ZipJobOptions ZipJobOptions::FromCommand(const ZipCommand& c) {
     o.archiveOnly = c.archiveOnly != 0;
     o.resetArchive = c.resetArchive != 0;
     o.verbose = Flag(c.verbose) || Flag(c.trace);
+    o.selection = c.selection;
+    o.codePage = CodePageFromRecord(c.codePage);
     return o;
 }
 
@@ -165,7 +167,7 @@ std::int32_t ZipJob::RunGuarded() {
     std::optional<ZipArchiveReader> old;
     if (Fs().FileExists(archive)) {
         try {
-            old.emplace(archive);
+            old.emplace(archive, options_.codePage);
         } catch (const std::exception& e) {
             // A damaged archive is never overwritten: repair it first.
             Report(kLibErrArchive,
@@ -185,19 +187,18 @@ std::int32_t ZipJob::RunGuarded() {
 
     if (options_.deleteEntries) {
         const auto& entries = old->Entries();
+        EntrySelection selection(options_.specs, options_.selection);
         for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-            const bool hit =
-                std::any_of(options_.specs.begin(), options_.specs.end(), [&](const std::string& spec) {
-                    return EntryNameMatches(spec, entries[static_cast<std::size_t>(i)].name);
-                });
-            if (hit) {
+            const auto& entry = entries[static_cast<std::size_t>(i)];
+            if (selection.Selects(entry.name)) {
                 ++changed;
-                if (options_.verbose)
-                    Report(kLibOk, "deleting: " + BackslashName(entries[static_cast<std::size_t>(i)].name));
+                if (options_.verbose) Report(kLibOk, "deleting: " + BackslashName(entry.name));
             } else {
                 plan.push_back({i, -1});
             }
         }
+        for (const std::string& missing : selection.Unmatched())
+            Report(kLibErrNotFound, "Not found in the archive: " + BackslashName(missing));
         if (changed == 0) {
             Report(kLibErrNothingToDo, "No entry matched the names to delete");
             return 0;

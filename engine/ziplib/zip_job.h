@@ -9,6 +9,7 @@
 
 #include "engine/library_interface.h"
 #include "engine/zip_callback_channel.h"
+#include "engine/zip_engine_types.h"
 
 namespace vpk::zip {
 
@@ -23,6 +24,8 @@ struct ZipJobOptions {
     bool encrypt = false, hidden = false, folderEntries = false, dirNames = true, recurse = false;
     bool forceDos = false, move = false, deleteEntries = false, update = false, freshen = false;
     bool zipTime = false, archiveOnly = false, resetArchive = false, verbose = false;
+    std::int32_t selection = 0;  // SpecSelection of the entries to delete
+    CodePageOpts codePage = CodePageOpts::cpAuto;
 
     static ZipJobOptions FromCommand(const ZipCommand& command);
 };

@@ -5,36 +5,12 @@
 #include <cstdio>
 
 #include "engine/zip_messages.h"
+#include "engine/zip_names.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
-
-namespace {
-
-// Numbered engine messages that only inform or warn: the operation itself went through.
-bool IsWarning(int messageId) {
-    return messageId == zipmsg::kStructureWarning || messageId == zipmsg::kGarbageWarning ||
-           messageId == zipmsg::kZipLoaded || messageId == zipmsg::kUnzLoaded ||
-           messageId == zipmsg::kUnattendedExtract;
-}
-
-// Library codes that do not fail the operation.
-bool IsLibraryNotice(int code) {
-    return code == kLibOk || code == kLibErrWarning || code == kLibErrNothingToDo;
-}
-
-// True when the message is the engine's own numbered message `id` (its text, possibly with a value
-// formatted in or text appended).
-bool IsNumberedMessage(int id, const std::string& text) {
-    if (!zipmsg::HasZipMessage(id)) return false;
-    std::string fixed = zipmsg::ZipMessageText(id);
-    fixed = fixed.substr(0, fixed.find('%'));
-    return text.compare(0, fixed.size(), fixed) == 0;
-}
-
-}  // namespace
 
 bool ParseArguments(const std::vector<std::string>& args, const std::string& flags, const std::string& valued,
                     ParsedArguments& out, std::string* error) {
@@ -141,20 +117,16 @@ void EngineConsole::EndProgressLine() {
     lineOpen_ = false;
 }
 
-void EngineConsole::Message(int code, const std::string& text) {
-    bool failure = false;
-    if (code != 0) {
-        failure = !IsLibraryNotice(code & 255);
-    } else if (IsNumberedMessage(engine_.ErrorCode(), text)) {
-        failure = !IsWarning(engine_.ErrorCode());
-    } else {
-        // Library information ("adding: …"): progress on a terminal already shows it.
-        if (!terminal_) std::printf("%s\n", text.c_str());
+void EngineConsole::Message(int, const std::string& text) {
+    const zipmsg::Severity severity = engine_.MessageSeverity();
+    if (severity == zipmsg::Severity::Information) {
+        // "adding: …", "extracted: …": progress on a terminal already shows it.
+        if (!terminal_) std::printf("%s\n", zip::PrintableName(text).c_str());
         return;
     }
-    if (failure) failed_ = true;
+    if (severity >= zipmsg::Severity::EntryFailed) failed_ = true;
     EndProgressLine();
-    std::fprintf(stderr, "vpkcli %s: %s\n", verb_.c_str(), text.c_str());
+    std::fprintf(stderr, "vpkcli %s: %s\n", verb_.c_str(), zip::PrintableName(text).c_str());
 }
 
 void EngineConsole::Progress(ProgressType type, const std::string& name, std::int64_t size) {
@@ -181,6 +153,21 @@ void EngineConsole::Progress(ProgressType type, const std::string& name, std::in
     std::printf("\r[%3d%%] %-60s", percent, shown.c_str());
     std::fflush(stdout);
     lineOpen_ = true;
+}
+
+std::string PrintableComment(const std::string& comment) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= comment.size()) {
+        std::size_t end = comment.find('\n', start);
+        if (end == std::string::npos) end = comment.size();
+        std::string_view line(comment.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        out += zip::PrintableName(line);
+        if (end < comment.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
 }
 
 bool OpenExistingArchive(TZipEngine& engine, EngineConsole& console, const std::string& verb,

@@ -59,6 +59,9 @@ class EngineConsole {
     std::string current_;
 };
 
+// A comment for the terminal: its lines as they are, every other control character escaped.
+std::string PrintableComment(const std::string& comment);
+
 // Makes `path` (a command-line path) the engine's current archive. False, with the reason printed,
 // when the file is missing or its directory cannot be read.
 bool OpenExistingArchive(TZipEngine& engine, EngineConsole& console, const std::string& verb,

@@ -1,4 +1,5 @@
-// vpkcli comment ARCHIVE [TEXT]: shows the archive comment, or stores TEXT as the new one.
+// vpkcli comment ARCHIVE [TEXT]: shows the archive comment, or stores TEXT as the new one (an empty
+// TEXT removes it).
 #include <cstdio>
 
 #include "engine/zip_engine.h"
@@ -23,13 +24,14 @@ int RunComment(const std::vector<std::string>& args) {
     if (!OpenExistingArchive(engine, console, "comment", parsed.positional[0])) return console.ExitStatus();
     if (parsed.positional.size() == 1) {
         const std::string comment = engine.ArchiveComment();
-        if (!comment.empty()) std::printf("%s\n", comment.c_str());
+        if (!comment.empty()) std::printf("%s\n", PrintableComment(comment).c_str());
         return console.ExitStatus();
     }
     if (parsed.positional[1].empty()) {
-        std::fprintf(stderr, "vpkcli comment: an empty text keeps the stored comment\n");
+        engine.ClearArchiveComment();
+    } else {
+        engine.SetArchiveComment(parsed.positional[1]);
     }
-    engine.SetArchiveComment(parsed.positional[1]);
     return console.ExitStatus();
 }
 

@@ -1,4 +1,5 @@
-// vpkcli delete ARCHIVE NAME…: removes entries (names as vpkcli list shows them; wildcards allowed).
+// vpkcli delete ARCHIVE NAME…: removes exactly the entries named (as vpkcli list shows them); a NAME
+// holding '*' or '?' is a pattern, matched without regard to case as add matches files.
 #include <cstdio>
 
 #include "engine/zip_engine.h"
@@ -20,14 +21,10 @@ int RunDelete(const std::vector<std::string>& args) {
     TZipEngine engine;
     EngineConsole console(engine, "delete");
     if (!OpenExistingArchive(engine, console, "delete", parsed.positional[0])) return console.ExitStatus();
-    for (std::size_t i = 1; i < parsed.positional.size(); ++i) {
-        std::string name = parsed.positional[i];
-        for (char& c : name) {
-            if (c == '/') c = '\\';
-        }
-        engine.FSpecArgs().push_back(name);
-    }
+    for (std::size_t i = 1; i < parsed.positional.size(); ++i)
+        engine.FSpecArgs().push_back(parsed.positional[i]);
     engine.DeleteFiles();
+    if (!engine.LastCall().Succeeded()) console.MarkFailed();
     if (engine.SuccessCount() == 0 && !console.Failed()) {
         std::fprintf(stderr, "vpkcli delete: no entry matched\n");
         console.MarkFailed();

@@ -1,4 +1,5 @@
-// vpkcli extract ARCHIVE [-d DIR] [-o] [-P PASSWORD] [NAME…]: extracts entries with their folders.
+// vpkcli extract ARCHIVE [-d DIR] [-o] [-P PASSWORD] [NAME…]: extracts entries with their folders. A
+// NAME is an entry as listed; one holding '*' or '?' is a pattern (no case, as add matches files).
 #include <cstdio>
 
 #include "engine/zip_engine.h"
@@ -44,7 +45,16 @@ int RunExtract(const std::vector<std::string>& args) {
 
     engine.ExtractFiles();
     console.EndProgressLine();
-    std::printf("%d entr%s extracted\n", engine.SuccessCount(), engine.SuccessCount() == 1 ? "y" : "ies");
+    const CallSummary& call = engine.LastCall();
+    std::printf("%d entr%s extracted", call.done, call.done == 1 ? "y" : "ies");
+    if (call.skipped > 0)
+        std::printf(", %d existing file%s kept", call.skipped, call.skipped == 1 ? "" : "s");
+    if (call.failed > 0) std::printf(", %d failed", call.failed);
+    if (call.notFound > 0) std::printf(", %d name%s not found", call.notFound, call.notFound == 1 ? "" : "s");
+    std::printf("%s\n", call.cancelled ? ", cancelled" : "");
+    // Nothing written is no success, even when every file was kept on purpose: a script must know.
+    if (call.done == 0 && engine.EntryCount() > 0) console.MarkFailed();
+    if (!call.Succeeded()) console.MarkFailed();
     return console.ExitStatus();
 }
 

@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "engine/zip_engine.h"
+#include "engine/zip_format.h"
+#include "engine/zip_names.h"
 #include "platform/file_system.h"
 #include "programs/vpkcli/engine_console.h"
 #include "programs/vpkcli/verb_registry.h"
@@ -10,25 +12,6 @@ namespace vpk::cli {
 namespace {
 
 constexpr const char* kUsage = "ARCHIVE";
-
-const char* MethodName(std::uint16_t method) {
-    switch (method) {
-        case 0:
-            return "Stored";
-        case 8:
-            return "Deflate";
-        case 9:
-            return "Defl64";
-        case 12:
-            return "BZip2";
-        case 14:
-            return "LZMA";
-        case 99:
-            return "AES";
-        default:
-            return "Other";
-    }
-}
 
 int Ratio(std::uint64_t packed, std::uint64_t size) {
     if (size == 0 || packed >= size) return 0;
@@ -52,10 +35,10 @@ int RunList(const std::vector<std::string>& args) {
     for (const ZipDirEntry& e : engine.Entries()) {
         const unsigned date = e.dateTime >> 16, time = e.dateTime & 0xFFFF;
         std::printf("%12llu  %-7s %12llu %3d%%  %04u-%02u-%02u %02u:%02u  %08x  %s%s\n",
-                    static_cast<unsigned long long>(e.uncompressedSize), MethodName(e.compressionMethod),
+                    static_cast<unsigned long long>(e.uncompressedSize), zip::MethodName(e.compressionMethod),
                     static_cast<unsigned long long>(e.compressedSize),
                     Ratio(e.compressedSize, e.uncompressedSize), 1980 + (date >> 9), (date >> 5) & 15,
-                    date & 31, time >> 11, (time >> 5) & 63, e.crc32, e.name.c_str(),
+                    date & 31, time >> 11, (time >> 5) & 63, e.crc32, zip::PrintableName(e.name).c_str(),
                     e.encrypted ? "  (encrypted)" : "");
         totalSize += e.uncompressedSize;
         totalPacked += e.compressedSize;
@@ -64,7 +47,7 @@ int RunList(const std::vector<std::string>& args) {
                 static_cast<unsigned long long>(totalPacked), Ratio(totalPacked, totalSize),
                 engine.EntryCount(), engine.EntryCount() == 1 ? "y" : "ies");
     const std::string comment = engine.ArchiveComment();
-    if (!comment.empty()) std::printf("Comment: %s\n", comment.c_str());
+    if (!comment.empty()) std::printf("Comment: %s\n", PrintableComment(comment).c_str());
     return console.ExitStatus();
 }
 

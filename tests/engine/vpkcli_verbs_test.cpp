@@ -44,7 +44,7 @@ TEST_F(VpkcliVerbsTest, AddListTestExtractDeleteAndComment) {
     EXPECT_EQ(test::ReadHostFile(dir_ / "out/data/sub/b.txt"), std::string(5000, 'b'));
 
     test::WriteHostFile(dir_ / "out/data/a.txt", "changed");
-    EXPECT_EQ(Vpk("extract t.zip -d out", &out), 0) << out;  // no terminal: existing files are kept
+    EXPECT_EQ(Vpk("extract t.zip -d out", &out), 1) << out;  // no terminal: existing files are kept
     EXPECT_EQ(test::ReadHostFile(dir_ / "out/data/a.txt"), "changed");
     EXPECT_EQ(Vpk("extract t.zip -d out -o data/a.txt", &out), 0) << out;
     EXPECT_EQ(test::ReadHostFile(dir_ / "out/data/a.txt"), "alpha");
@@ -91,6 +91,7 @@ TEST_F(VpkcliVerbsTest, ExitStatusTellsFailuresAndUsageApart) {
         {"add not.zip data", 1, "This archive is not a valid Zip archive"},
         {"add t.zip nothing-here", 1, "nothing-here: no such file or folder"},
         {"add t.zip nothing-here data/a.txt", 1, "1 file added"},
+        {"add x.zip data -r -x '*.*'", 1, "0 files added or replaced"},
     };
     for (const Case& c : cases) {
         std::string out;

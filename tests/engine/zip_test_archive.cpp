@@ -22,6 +22,17 @@ void Patch32(std::string& bytes, std::size_t offset, std::uint32_t value) {
     zip::Put32(reinterpret_cast<std::uint8_t*>(bytes.data() + offset), value);
 }
 
+std::string UnicodePathExtra(const std::string& storedName, const std::string& utf8Name) {
+    std::string block(9, '\0');
+    Patch16(block, 0, zip::kExtraUnicodePath);
+    Patch16(block, 2, static_cast<std::uint16_t>(5 + utf8Name.size()));
+    block[4] = 1;
+    Patch32(block, 5,
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(storedName.data()),
+                                             static_cast<uInt>(storedName.size()))));
+    return block + utf8Name;
+}
+
 std::string BuildTestArchive(const std::vector<TestEntry>& entries, const TestArchiveOptions& options) {
     std::string out = options.prefix;
     const std::uint64_t base = options.adjustOffsets ? 0 : options.prefix.size();
@@ -32,6 +43,7 @@ std::string BuildTestArchive(const std::vector<TestEntry>& entries, const TestAr
             crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
         std::string extra;
         if (e.zip64) zip::AppendZip64Extra(extra, true, e.data.size(), true, e.data.size(), true, offset);
+        extra += e.extra;
 
         zip::LocalHeader local;
         local.versionNeeded = e.zip64 ? zip::kVersionZip64 : zip::kVersionStored;
@@ -65,6 +77,7 @@ std::string BuildTestArchive(const std::vector<TestEntry>& entries, const TestAr
         if (e.zip64 && e.claimedSize != 0) {
             centralExtra.clear();
             zip::AppendZip64Extra(centralExtra, true, e.claimedSize, true, e.claimedSize, true, offset);
+            centralExtra += e.extra;
         }
         central += Bytes(header, zip::kCentralHeaderSize) + e.name + centralExtra + e.comment;
     }

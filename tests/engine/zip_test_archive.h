@@ -16,7 +16,11 @@ struct TestEntry {
     std::string comment;
     bool zip64 = false;             // sizes and offset as 0xFFFFFFFF with a ZIP64 extra field
     std::uint64_t claimedSize = 0;  // with zip64: the size the central header claims (0: the real one)
+    std::string extra;              // further extra blocks, in both headers
 };
+
+// A Unicode-path extra block (0x7075) naming utf8Name for the header bytes storedName.
+std::string UnicodePathExtra(const std::string& storedName, const std::string& utf8Name);
 
 struct TestArchiveOptions {
     std::string prefix;          // bytes before the archive (a stub)
