@@ -50,6 +50,7 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view pattern, std
         entry.attributes = host::AttributesOf(prefix + e->d_name, st);
         if (entry.attributes & excluded) continue;
         entry.name = name;
+        entry.hostName = e->d_name;
         entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
         entry.mtime = st.st_mtim.tv_sec;
         entry.dosDateTime = DosDateTimeFromUnix(entry.mtime);

@@ -46,7 +46,8 @@ std::int64_t UnixFromDosDateTime(std::uint32_t dosDateTime);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 struct FindEntry {
-    std::string name;             // file name only, host spelling
+    std::string name;             // file name only, virtual spelling (host::VirtualNameOf)
+    std::string hostName;         // the same name as the host spells it (differs only for ':' and '\\')
     std::uint32_t attributes = 0; // kAttr* bits
     std::uint64_t size = 0;
     std::uint32_t dosDateTime = 0;

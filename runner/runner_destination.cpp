@@ -42,7 +42,9 @@ std::int64_t FreeOn(const std::string& folder) {
 
 // Creating a file on the root and writing into it is the only sure test that a disk takes data.
 bool DiskWritable(const std::string& root) {
-    const std::string probe = root + "a.dat";
+    // A name of its own: a fixed name ("a.dat") would overwrite, then delete, a user's file of that name.
+    const std::string probe = Fs().TempFileName(root, "vpk");
+    if (probe.empty()) return false;
     bool ok = true;
     try {
         File f(probe, File::Mode::Create);
@@ -51,7 +53,7 @@ bool DiskWritable(const std::string& root) {
     } catch (const std::exception&) {
         ok = false;
     }
-    if (Fs().FileExists(probe)) Fs().DeleteFile(probe);
+    Fs().DeleteFile(probe);
     return ok;
 }
 

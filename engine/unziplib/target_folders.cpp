@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "platform/platform_error.h"
 #include "platform/text_codec.h"
 
@@ -68,7 +69,8 @@ TargetFolders::Folder* TargetFolders::Resolve(const std::string& virtualFolder) 
         parent = Resolve(virtualFolder.substr(0, 3));
     Folder folder;
     if (parent && (parent->read || parent->missing)) {
-        const std::string name = virtualFolder.substr(cut + 1);
+        // The folders are listed as the host spells them (':' and '\\' included).
+        const std::string name = host::HostNameOf(virtualFolder.substr(cut + 1));
         const std::string* spelled = Spelling(*parent, name);
         folder.host = (parent->host == "/" ? "/" : parent->host + "/") + (spelled ? *spelled : name);
         if (!spelled) {
@@ -89,7 +91,7 @@ std::optional<std::string> TargetFolders::HostPath(const std::string& virtualPat
     if (cut == std::string::npos) return std::nullopt;
     Folder* folder = Resolve(cut == 2 ? virtualPath.substr(0, 3) : virtualPath.substr(0, cut));
     if (!folder) return std::nullopt;
-    const std::string name = virtualPath.substr(cut + 1);
+    const std::string name = host::HostNameOf(virtualPath.substr(cut + 1));
     const std::string* spelled = Spelling(*folder, name);
     if (listed) *listed = (!folder->read && !folder->missing) || spelled;
     return (folder->host == "/" ? "/" : folder->host + "/") + (spelled ? *spelled : name);

@@ -105,7 +105,7 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
         if (options_.archiveOnly && !(entry.attributes & kAttrArchive)) continue;
         SourceFile file;
         file.path = std::move(path);
-        file.hostPath = hostPrefix + entry.name;
+        file.hostPath = hostPrefix + entry.hostName;
         file.entryName = EntryName(options_.dirNames ? folder.namePrefix + entry.name : entry.name);
         file.size = entry.size;
         file.dosDateTime = entry.dosDateTime;
@@ -118,7 +118,7 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
             std::string path = Join(folder.path, entry.name);
             if (Excluded(path, entry.name)) continue;
             auto sub = std::make_unique<ScannedFolder>();
-            sub->hostPath = hostPrefix + entry.name;
+            sub->hostPath = hostPrefix + entry.hostName;
             sub->namePrefix = folder.namePrefix + entry.name + "/";
             sub->depth = folder.depth + 1;
             if (options_.folderEntries && options_.dirNames) {

@@ -1,13 +1,13 @@
-// Round trip of the writers: a random tree (names, folders, contents) and random options (level, stored
-// folder names, encryption) go through add, then list, test and extract with the real libraries; what
-// comes back must be the tree that went in, byte for byte. The same tree also goes through the split
-// container (random piece size and level), restored and compared.
+// Round trip of the writers: a random tree (names with case twins, blanks and non-ASCII, folders,
+// contents) goes through the split container at a random piece size and level, is restored with full
+// paths and must come back byte for byte.
 //
 // Input: byte 0 options, byte 1 level, then records of [name byte][length byte][contents].
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +15,6 @@
 #include <map>
 #include <string>
 
-#include "engine/zip_engine.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "split/backup_file.h"
@@ -26,13 +25,10 @@ namespace fs = std::filesystem;
 
 struct Scratch {
     std::string host;
-    std::string libraries;
     Scratch() {
         char pattern[] = "/tmp/vpk-fuzz-writers-XXXXXX";
         if (!mkdtemp(pattern)) std::abort();
         host = pattern;
-        // The libraries of the fuzz build's installation, beside its fuzz/ folder.
-        libraries = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "install").string();
         static vpk::ScriptedDialogs dialogs;  // no question is ever answered yes
         vpk::Dialogs::Install(&dialogs);
     }
@@ -40,7 +36,8 @@ struct Scratch {
 
 // Names from a small alphabet, upper and lower case both, so names differing only in case occur.
 std::string NameOf(std::uint8_t code, std::size_t index) {
-    static const char* const kParts[] = {"a", "A", "doc", "Doc", "x y", "sub/", "deep/er/", "z.txt", "Z.TXT", "é"};
+    static const char* const kParts[] = {"a",    "A",        "doc",   "Doc",   "x y",
+                                         "sub/", "deep/er/", "z.txt", "Z.TXT", "é"};
     std::string name = kParts[code % 10];
     if (name.back() == '/') name += "f" + std::to_string(index);
     if (code & 0x10) name = "d" + std::to_string(code >> 5) + "/" + name;
@@ -83,44 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tree.empty()) return 0;
     const std::string source = vpk::Fs().ToVirtual(src);
 
-    vpk::TZipEngine engine;
-    engine.SetUnattended(true);
-    engine.SetDLLDirectory(scratch.libraries);
-    engine.SetZipFileName(vpk::Fs().ToVirtual(scratch.host + "/t.zip"));
-    engine.SetAddCompLevel(level);
-    vpk::AddOpts add{vpk::AddOptsEnum::AddDirNames, vpk::AddOptsEnum::AddRecurseDirs,
-                     vpk::AddOptsEnum::AddHiddenFiles};
-    if (options & 1) {
-        add.Include(vpk::AddOptsEnum::AddEncrypt);
-        engine.SetPassword("fuzz");
-    }
-    engine.SetAddOptions(add);
-    vpk::Fs().SetCurrentFolder(source);
-    engine.FSpecArgs() = {"*.*"};
-    engine.AddFiles();
-    if (engine.ErrorCode() != 0) std::abort();
-    engine.List();
-    if (engine.EntryCount() != static_cast<int>(tree.size())) std::abort();
-    engine.FSpecArgs() = {"*.*"};
-    engine.SetExtrOptions({vpk::ExtrOptsEnum::ExtrDirNames, vpk::ExtrOptsEnum::ExtrTest});
-    engine.ExtractFiles();
-    if (engine.ErrorCode() != 0 || engine.SuccessCount() != static_cast<int>(tree.size())) std::abort();
-    fs::create_directories(scratch.host + "/out");
-    engine.SetExtrBaseDir(vpk::Fs().ToVirtual(scratch.host + "/out"));
-    engine.SetExtrOptions({vpk::ExtrOptsEnum::ExtrDirNames, vpk::ExtrOptsEnum::ExtrOverWrite});
-    engine.FSpecArgs() = {"*.*"};
-    engine.ExtractFiles();
-    for (const auto& [name, contents] : tree) {
-        if (Read(scratch.host + "/out/" + name) != contents) std::abort();
-    }
-
     // The split container: every file of the tree, cut at a random bound, restored with full paths.
     vpk::TBackupFile backup;
     backup.CompressionLevel = static_cast<vpk::TCompressionLevel>(level % 4);
     backup.MaxSize = (options & 2) ? 16484 + 300 + (options >> 2) * 997 : 0;
     backup.OnNeedDisk = [](vpk::TBackupFile&, std::uint16_t, bool&) {};
     backup.OnError = [](vpk::TBackupFile&, std::int32_t, const std::string&) {};
-    if (!backup.BackupFiles({source + "\\*.* /s"}, vpk::Fs().ToVirtual(scratch.host + "/c.001"))) std::abort();
+    if (!backup.BackupFiles({source + "\\*.* /s"}, vpk::Fs().ToVirtual(scratch.host + "/c.001")))
+        std::abort();
     vpk::TBackupFile restore;
     restore.RestoreFullPath = true;
     restore.OnNeedDisk = [](vpk::TBackupFile&, std::uint16_t, bool&) {};

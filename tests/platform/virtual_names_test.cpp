@@ -1,4 +1,5 @@
-// Host names holding ':' or '\' have a virtual spelling (U+F03A, U+F05C) that reaches them.
+// Host names holding ':' or '\' have a virtual spelling (U+F03A, U+F05C) that reaches them and
+// round-trips through an archive.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +36,25 @@ TEST(VirtualNames, ColonAndBackslashAreSpelledApartAndBack) {
     FindEntry entry;
     ASSERT_TRUE(finder.Next(entry));
     EXPECT_EQ(entry.name, rows[0].spelled);
+}
+
+TEST(VirtualNames, AFileWithAColonRoundTripsThroughAddAndExtract) {
+    const std::string vpkcli = test::InstallDir() + "/vpkcli";
+    if (!test::HostExists(test::InstallDir() + "/libvpkzip.so"))
+        GTEST_SKIP() << "the zip library is not built";
+    test::TempDir dir;
+    test::WriteHostFile(dir / "data/we:ird.txt", "odd name");
+    test::WriteHostFile(dir / "data/back\\slash.txt", "other");
+    std::string out;
+    ASSERT_EQ(
+        test::RunShell("cd " + dir.Path() + " && " + vpkcli + " add t.zip data -r </dev/null 2>&1", &out), 0)
+        << out;
+    ASSERT_EQ(
+        test::RunShell("cd " + dir.Path() + " && " + vpkcli + " extract t.zip -d out </dev/null 2>&1", &out),
+        0)
+        << out;
+    EXPECT_EQ(test::ReadHostFile(dir / "out/data/we:ird.txt"), "odd name");
+    EXPECT_EQ(test::ReadHostFile(dir / "out/data/back\\slash.txt"), "other");
 }
 
 }  // namespace

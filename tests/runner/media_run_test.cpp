@@ -39,6 +39,7 @@ TEST_F(MediaRunTest, NoDiskAskedThenCancelSendsTheArchiveToC) {
 }
 
 TEST_F(MediaRunTest, DiskPresentIsUsedLabelledAndEjectedAfterSuccess) {
+    WriteHostFile(A("a.dat"), "the user's own file");  // the writability probe must not take its name
     const RunResult r = Run({"1"});
     ASSERT_TRUE(r.succeeded) << (r.errors.empty() ? "" : r.errors.front());
     EXPECT_TRUE(dialogs_.Asked().empty());
@@ -46,6 +47,7 @@ TEST_F(MediaRunTest, DiskPresentIsUsedLabelledAndEjectedAfterSuccess) {
     EXPECT_EQ(Label(), "VPK-1-3");  // a blank disk becomes today's (Tuesday) disk
     EXPECT_EQ(r.finalMessage, Text("000045"));
     EXPECT_EQ(r.ejects, 1);
+    EXPECT_EQ(ReadHostFile(A("a.dat")), "the user's own file");
 }
 
 TEST_F(MediaRunTest, RotationAcceptsTodaysDiskAndAsksForAnotherDay) {
