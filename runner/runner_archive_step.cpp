@@ -67,7 +67,13 @@ void Runner::GoForZip() {
     window_.SetLabel(LabelId::LbFileRep2Sav, state_.SourceSpec);
     window_.SetLabel(LabelId::LbFileDest, state_.DestArchive);
 
-    if (IsAllQueriesRun() && !Fs().FolderExists(DirOf(state_.SourceSpec) + "\\")) return;
+    if (!state_.SourceSpec.empty() && !Fs().FolderExists(DirOf(state_.SourceSpec) + "\\")) {
+        if (IsAllQueriesRun()) return;
+        // Nothing to back up: an update would empty the staging archive and pass it off as today's.
+        AddError(Text("020218", DirOf(state_.SourceSpec)));
+        Log(Text("020218", DirOf(state_.SourceSpec)));
+        return;
+    }
 
     ownFolderExclusions_ = OwnFolderExclusions();
     if (!state_.CbUpdateZip) {

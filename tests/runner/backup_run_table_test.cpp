@@ -301,7 +301,7 @@ std::vector<RunCase> Cases() {
                      1,
                      "",
                      {},
-                     {"nothing was copied"},
+                     {"does not exist: nothing was backed up"},
                      [](BackupRunTable& t) { EXPECT_TRUE(t.Files(t.C("save")).empty()); }});
 
     // 5. Encryption asked for and no password: no archive, no plain one either.
