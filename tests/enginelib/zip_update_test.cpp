@@ -68,7 +68,7 @@ TEST_F(ZipUpdateTest, FreshenUpdateAndAddReplaceWhatTheyShould) {
 }
 
 TEST_F(ZipUpdateTest, UpdateTakesEveryChangedFileAndDropsWhatLeftTheSelection) {
-    // Entries outside the specification of the update: another folder, and a sub-folder the update
+    // Entries outside what the update names: another folder, and a sub-folder the update
     // does not go into.
     TestTree(C("e"), {{"keep.txt", "kept"}});
     TestTree(C("d/sub"), {{"deep.txt", "deep"}});
