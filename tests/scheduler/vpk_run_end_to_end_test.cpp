@@ -2,6 +2,7 @@
 // query runs once at start, two queries due at the same minute run one after the other and build their
 // archives, a failing one is logged and notified, a later one runs at its time.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -23,6 +24,9 @@ class VpkRunEndToEnd : public RunnerFixture {
         RunnerFixture::SetUp();
         if (IsSkipped()) return;
         if (!CopyBackupProgram()) GTEST_SKIP() << "vortipak not built";
+        // The runs it starts inherit this environment: without a display they run in the console (with
+        // one, a failed run would wait in its error report for somebody to close it).
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) ::unsetenv(name);
         TestTree(C("data"), {{"a.txt", "alpha"}, {"b/c.txt", "gamma"}});
         Setting("general", "automate", "1");
         for (const auto& [number, dest, time] :

@@ -21,11 +21,14 @@ constexpr std::string_view kDigestOfAbc = "A9993E36 4706816A BA3E2571 7850C26C 9
 
 class VpkAdminProgramTest : public ::testing::Test {
   protected:
-    // Runs vpk_admin with `args` on the test's settings file, `answers` piped to standard input.
+    // Runs vpk_admin with `args` on the test's settings file, `answers` piped to standard input; without a
+    // display, as on a server (with one and no arguments it would open its window).
     int Run(const std::string& args, const std::string& answers, std::string* output = nullptr) {
         std::string out;
         const int status =
-            test::RunShell("printf '" + answers + "' | " + Program() + " " + args + " --ini " + ini_, &out);
+            test::RunShell("printf '" + answers + "' | env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                               Program() + " " + args + " --ini " + ini_,
+                           &out);
         if (output) *output = out;
         return status;
     }
