@@ -17,6 +17,16 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+void RunCommand(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        ReportCommandError(error.what());
+    } catch (...) {
+        ReportCommandError("Unknown error");
+    }
+}
+
 void ReportCommandError(const std::string& message) {
     DialogRequest request;
     request.caption = "Error";

@@ -5,6 +5,7 @@
 // instead of unwinding out of the event loop and ending the process with the session's memo, counter
 // and log unsaved.
 #include <QApplication>
+#include <functional>
 #include <string>
 
 namespace vpk::ui {
@@ -17,5 +18,10 @@ class GuardedApplication : public QApplication {
 
 // Shows a command's error in the message dialog (through the installed Dialogs).
 void ReportCommandError(const std::string& message);
+
+// Runs a window command and reports what it raises. Qt's own frames are not built to be unwound (a
+// guard object in QAction::activate leaks, and the sanitizer pass sees it), so a command connected to a
+// signal catches its errors itself; the application object stays the last resort for the rest.
+void RunCommand(const std::function<void()>& command);
 
 }  // namespace vpk::ui

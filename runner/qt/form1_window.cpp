@@ -34,6 +34,7 @@
 #include "ui/activity_watch.h"
 #include "ui/command_gate.h"
 #include "ui/elided_label.h"
+#include "ui/guarded_application.h"
 #include "ui/gui_session.h"
 #include "ui/history_combo.h"
 #include "ui/qt_text.h"
@@ -136,7 +137,7 @@ void TForm1::Wire() {
     for (const LanguageEntry& entry : LanguageEntries()) {
         const std::string name(entry.name);
         connect(items_[std::string(entry.menuItem)], &QAction::triggered, this,
-                [this, name] { ChooseLanguage(name); });
+                [this, name] { ui::RunCommand([&] { ChooseLanguage(name); }); });
     }
     connect(listBox1_, &QListWidget::itemClicked, this, &TForm1::ListBox1Click);
     connect(listBox2_, &QListWidget::itemClicked, this, &TForm1::ListBox2Click);
@@ -162,7 +163,7 @@ void TForm1::Wire() {
             connect(items_[name], &QAction::triggered, this, [this, item, twin, apply](bool on) {
                 for (const char* other : {item, twin})
                     if (other) items_[other]->setChecked(on);
-                apply(on);
+                ui::RunCommand([&] { apply(on); });
             });
         }
     };
