@@ -78,7 +78,7 @@ bool InSelectionScope(std::string_view entryName, const std::vector<SelectionSco
         const std::string_view inner = folder ? rest.substr(0, rest.size() - 1) : rest;
         const bool deeper = inner.find('/') != std::string_view::npos;
         if (dirNames && !recurse && (deeper || folder)) continue;
-        if (folder || EntryNameMatches(scope.mask, last)) return true;
+        if (folder || EntryPatternMatches(scope.mask, last)) return true;
     }
     return false;
 }
