@@ -38,9 +38,13 @@ struct Scratch {
     std::string host;
     std::string libraries;
     Scratch() {
-        char pattern[] = "/tmp/vpk-fuzz-writers-XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        host = g_host = pattern;
+        // A memory-backed folder where there is one: on disk every run waits on its file system calls.
+        char inMemory[] = "/dev/shm/vpk-fuzz-writers-XXXXXX";
+        char onDisk[] = "/tmp/vpk-fuzz-writers-XXXXXX";
+        const char* made = mkdtemp(inMemory);
+        if (!made) made = mkdtemp(onDisk);
+        if (!made) std::abort();
+        host = g_host = made;
         std::atexit(RemoveHost);
         // The zip libraries of the fuzz build's installation, beside its fuzz/ folder.
         libraries = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "install").string();
