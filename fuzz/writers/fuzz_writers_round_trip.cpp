@@ -142,7 +142,9 @@ void SplitRoundTrip(const Scratch& scratch, const std::string& source,
     backup.CompressionLevel = static_cast<vpk::TCompressionLevel>(level % 4);
     backup.MaxSize = (options & 2) ? 16484 + 300 + (options >> 2) * 997 : 0;
     backup.OnNeedDisk = [](vpk::TBackupFile&, std::uint16_t, bool&) {};
-    backup.OnError = [](vpk::TBackupFile&, std::int32_t, const std::string&) {};
+    backup.OnError = [](vpk::TBackupFile&, std::int32_t code, const std::string& text) {
+        std::fprintf(stderr, "split error %d %s\n", code, text.c_str());
+    };
     if (!backup.BackupFiles({source + "\\*.* /s"}, vpk::Fs().ToVirtual(scratch.host + "/c.001")))
         Fail("split backup");
     vpk::TBackupFile restore;
