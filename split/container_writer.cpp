@@ -263,7 +263,7 @@ void ContainerWriter::OpenFirstPiece() {
         } else {
             piece_ = CreatePiece(containerName_);
         }
-        chunksInPiece_ = 0;
+        writtenInPiece_ = 0;
         piece_->WriteString(EncodeStoredText(c_.BackupTitle));
         piece_->WriteInt32(static_cast<std::int32_t>(std::min<std::uint64_t>(total_, kMaxStoredTotal)));
         piece_->WriteInt32(c_.fileCount_);
@@ -289,6 +289,7 @@ void ContainerWriter::StoreFile(const std::string& name, bool isIdList) {
     try {
         piece_->WriteString(isIdList ? std::string(kFileListName) : EncodeStoredText(name));
         piece_->WriteInt32(static_cast<std::int32_t>(date));
+        ++writtenInPiece_;
     } catch (const PlatformError& e) {
         c_.SetError(kBackupErrorWriteArchive, e.what());
         return;
@@ -342,7 +343,7 @@ void ContainerWriter::WriteSegment(File& source, std::uint64_t& left, bool& sour
             }
             c_.bytesProcessed_ += got;
             StoreChunk(got);
-            ++chunksInPiece_;
+            ++writtenInPiece_;
             ProcessPendingEvents();
             c_.Progress(c_.currentFile_,
                         ProgressPercent(c_.bytesProcessed_, static_cast<std::int64_t>(total_)));
@@ -371,9 +372,10 @@ void ContainerWriter::StoreChunk(std::size_t size) {
 }
 
 void ContainerWriter::ChangePiece() {
-    // A piece that took no chunk at all cannot take one in the next piece either: without this the
-    // writer would spin out empty pieces.
-    if (chunksInPiece_ == 0) {
+    // A piece that took neither a file record nor a chunk cannot take one in the next piece either:
+    // without this the writer would spin out empty pieces. Records of empty files alone can fill a
+    // piece; the next one then starts with room for a chunk.
+    if (writtenInPiece_ == 0) {
         c_.SetError(kBackupErrorPieceTooSmall, "MaxSize " + std::to_string(c_.MaxSize));
         return;
     }
@@ -388,7 +390,7 @@ void ContainerWriter::ChangePiece() {
         if (toStream_) {
             // A stream holds the pieces one after the other; there is no medium to change.
             c_.piece_ = next;
-            chunksInPiece_ = 0;
+            writtenInPiece_ = 0;
             piece_->StartPiece();
             return;
         }
@@ -406,7 +408,7 @@ void ContainerWriter::ChangePiece() {
     if (!c_.AskForDisk(static_cast<std::uint16_t>(next))) return;
     try {
         piece_ = CreatePiece(PieceName(containerName_, next));
-        chunksInPiece_ = 0;
+        writtenInPiece_ = 0;
     } catch (const PlatformError& e) {
         c_.SetError(kBackupErrorWriteArchive, e.what());
     }

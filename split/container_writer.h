@@ -51,7 +51,7 @@ class ContainerWriter {
     std::string containerName_;
     bool toStream_ = false;
     std::unique_ptr<ContainerSink> piece_;
-    int chunksInPiece_ = 0;
+    int writtenInPiece_ = 0;  // file records and chunks written into the current piece
     std::uint64_t total_ = 0;
     std::string idListPath_;
     struct Source {

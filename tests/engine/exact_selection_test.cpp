@@ -164,6 +164,37 @@ TEST_F(ExactSelectionTest, PatternsFollowTheDosRuleAndMissingNamesAreReported) {
     EXPECT_TRUE(FilesUnder(out).empty());
 }
 
+// "*.*" is every name, dotless ones and case twins included, for a test as for an extraction: the
+// libraries once read it as "names holding a dot" and tested or extracted only z.txt of these four.
+TEST_F(ExactSelectionTest, StarDotStarSelectsDotlessNamesForTestAndExtraction) {
+    std::vector<test::TestEntry> entries;
+    for (const char* name : {"A", "a", "d0/doc", "z.txt"}) {
+        test::TestEntry e;
+        e.name = name;
+        e.host = 3;
+        e.data = std::string("data of ") + name;
+        entries.push_back(e);
+    }
+    const std::string host = dir_ / "dotless.zip";
+    test::WriteHostFile(host, test::BuildTestArchive(entries));
+    engine_.SetZipFileName(Fs().ToVirtual(host));
+
+    engine_.SetExtrOptions({ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrTest});
+    engine_.FSpecArgs() = {"*.*"};
+    engine_.ExtractFiles();
+    EXPECT_EQ(engine_.SuccessCount(), 4);
+    EXPECT_TRUE(engine_.LastCall().Succeeded());
+
+    const std::string out = dir_ / "dotless";
+    fs::create_directories(out);
+    engine_.SetExtrBaseDir(Fs().ToVirtual(out));
+    engine_.SetExtrOptions({ExtrOptsEnum::ExtrDirNames});
+    engine_.FSpecArgs() = {"*.*"};
+    engine_.ExtractFiles();
+    EXPECT_EQ(engine_.LastCall().done, 4);
+    for (const auto& e : entries) EXPECT_EQ(test::ReadHostFile(out + "/" + e.name), e.data) << e.name;
+}
+
 TEST_F(ExactSelectionTest, MissingExtractionFolderRefusesTheCall) {
     Open("m.zip");
     for (const std::string& base : {dir_ / "nowhere", dir_ / "m.zip"}) {

@@ -142,6 +142,28 @@ TEST_F(BackupFilesTest, FileEndingWithAFullPieceHasNoPieceChange) {
     EXPECT_EQ(Read("p.002"), Mark() + StoredZlibChunk(second) + Int32(0) + Int32(0));
 }
 
+TEST_F(BackupFilesTest, RecordsOfEmptyFilesFillingAPieceMoveTheNextFileOn) {
+    // Bound 100: the records of the empty files fill piece 1 before any chunk; the last file's data
+    // goes to piece 2 (it was refused as "piece too small").
+    std::vector<std::string> specs;
+    for (int i = 0; i < 4; ++i) {
+        Write("data/empty-file-with-a-long-name-" + std::to_string(i), "");
+        specs.push_back("C:\\data\\empty-file-with-a-long-name-" + std::to_string(i));
+    }
+    Write("data/last.bin", "last data");
+    specs.push_back("C:\\data\\last.bin");
+    TBackupFile backup;
+    backup.MaxSize = 16484 + 100;
+    backup.OnNeedDisk = [](TBackupFile&, std::uint16_t, bool&) {};
+    ASSERT_TRUE(backup.BackupFiles(specs, Virtual("e.001"))) << backup.ErrorCode();
+    EXPECT_TRUE(Exists("e.002"));
+    TBackupFile restore;
+    restore.OnNeedDisk = [](TBackupFile&, std::uint16_t, bool&) {};
+    ASSERT_TRUE(restore.RestoreFiles(Virtual("e.001"), Virtual("back")));
+    EXPECT_EQ(Read("back/last.bin"), "last data");
+    EXPECT_EQ(Read("back/empty-file-with-a-long-name-3"), "");
+}
+
 TEST_F(BackupFilesTest, CancellingThePiecePromptKeepsThePiecesWithoutEndMark) {
     // On a removable drive each piece takes its name before its disk is taken out.
     installation_.AddDrive('A', "removable");
