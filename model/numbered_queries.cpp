@@ -95,14 +95,7 @@ void NumberedQueries::WriteSectionNumber(int number, const QueryRecord& q, int t
         s.WriteText("spath", spath);
         s.WriteFlag("runfile", q.runfile);
         s.WriteText("scmd", scmd);
-        s.WriteFlag("msgsfx", q.msgsfx);
-        s.WriteText("smsg", q.smsg);
-        s.WriteInteger("iboxmsg", q.iboxmsg);
-        s.WriteText("stitre", q.stitre);
-        s.WriteText("iconame", q.iconame);
-        s.WriteInteger("icoIndex", q.icoIndex);
-        s.WriteFlag("sow", q.sow);
-        s.WriteFlag("endmsg", q.endmsg);
+        WriteSelfExtractorOptions(s, q);
         s.WriteFlag("autorun", q.autorun);
         s.WriteFlag("chglst", q.chglst);
         s.WriteText("exclu", exclu);

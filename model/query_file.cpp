@@ -86,14 +86,7 @@ void WriteVpkKeys(const std::string& file, const QueryFileContent& content, bool
         s.WriteFlag("sfx", q.sfx);
         s.WriteFlag("date", q.date);
         WriteArchiveOptions(s, q);
-        s.WriteFlag("msgsfx", q.msgsfx);
-        s.WriteText("smsg", q.smsg);
-        s.WriteInteger("iboxmsg", q.iboxmsg);
-        s.WriteText("stitre", q.stitre);
-        s.WriteText("iconame", q.iconame);
-        s.WriteInteger("icoIndex", q.icoIndex);
-        s.WriteFlag("sow", q.sow);
-        s.WriteFlag("endmsg", q.endmsg);
+        WriteSelfExtractorOptions(s, q);
         s.WriteFlag("runfile", q.runfile);
         s.WriteFlag("autorun", q.autorun);
         s.WriteFlag("chglst", q.chglst);

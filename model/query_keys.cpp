@@ -43,6 +43,17 @@ void WriteArchiveOptions(const SectionChanges& s, const QueryRecord& q) {
     s.WriteFlag("eject", q.eject);
 }
 
+void WriteSelfExtractorOptions(const SectionChanges& s, const QueryRecord& q) {
+    s.WriteFlag("msgsfx", q.msgsfx);
+    s.WriteText("smsg", q.smsg);
+    s.WriteInteger("iboxmsg", q.iboxmsg);
+    s.WriteText("stitre", q.stitre);
+    s.WriteText("iconame", q.iconame);
+    s.WriteInteger("icoIndex", q.icoIndex);
+    s.WriteFlag("sow", q.sow);
+    s.WriteFlag("endmsg", q.endmsg);
+}
+
 std::string WizardDestinationDefault(const std::string& settingsFile) {
     std::string last = ProfileSection(settingsFile, "HistoryCfgDir").Text("last");
     return last.empty() ? std::string("C:\\") : last;

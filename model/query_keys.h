@@ -12,6 +12,10 @@ void ReadSharedQueryKeys(const ProfileSection& section, QueryReader reader, Quer
 // The keys both writers put between the archive's name and its self-extractor settings, in their order:
 // "pass", "update", "level", "maxfile", "note", "qw95", "autoclose", "eject".
 void WriteArchiveOptions(const SectionChanges& section, const QueryRecord& query);
+// The self-extractor's message, title, icon and end settings both writers store, in their order:
+// "msgsfx", "smsg", "iboxmsg", "stitre", "iconame", "icoIndex", "sow", "endmsg" (a query file then
+// writes "runfile" before "autorun" and "chglst", so those stay with each writer).
+void WriteSelfExtractorOptions(const SectionChanges& section, const QueryRecord& query);
 // The wizard's destination when a query has none: the last entry of its destination history.
 std::string WizardDestinationDefault(const std::string& settingsFile);
 
