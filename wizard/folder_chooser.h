@@ -54,6 +54,8 @@ std::array<std::string, 6> BlankLines(const MessageLookup& msg);
 class FolderManager {
   public:
     explicit FolderManager(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+    // Whether the folder is one never renamed or deleted.
+    bool Protects(std::string_view folder) const { return IsProtectedFolder(folder, programFolder_); }
     // InsDir: parent + '\' + name. *created gets the new folder's path.
     FolderRefusal Create(std::string_view parent, std::string_view name, std::string* created = nullptr);
     // The rename rule; a change of case only is a rename like any other. *renamed gets the new path.
