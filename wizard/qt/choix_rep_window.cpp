@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "model/path_routines.h"
@@ -214,19 +215,27 @@ void TChoixRepDlg::RenameClick() {
     if (!item) return;
     if (Refused(manager_.Protects(Folder()) ? FolderRefusal::Protected : FolderRefusal::None, Folder()))
         return;
+    {
+        const QSignalBlocker block(tree_);  // a change of flags is not an edit
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
     editing_ = item;
     editingText_ = item->text(0);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
     tree_->editItem(item, 0);
 }
 
 void TChoixRepDlg::RenameEdited(QTreeWidgetItem* item) {
     if (item != editing_) return;
     editing_ = nullptr;
-    const QSignalBlocker block(tree_);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     const std::string old = TDirTree::PathOf(item);
     const std::string name = item->text(0).toStdString();
+    // The node's own changes below are not renames.
+    auto restore = [&](const QString& text) {
+        const QSignalBlocker block(tree_);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        item->setText(0, text);
+    };
+    restore(item->text(0));
     if (item->text(0) == editingText_) return;
     std::string renamed;
     const bool yes = Dialogs::Current().Ask({lg_.ButtonText("sWarning"),
@@ -235,13 +244,16 @@ void TChoixRepDlg::RenameEdited(QTreeWidgetItem* item) {
                                              {lg_.ButtonText("sYes"), lg_.ButtonText("sNo")},
                                              DialogForm::TwoCentredLines}) == 1;
     if (!yes || Refused(manager_.Rename(old, name, &renamed), old)) {
-        item->setText(0, editingText_);
+        restore(editingText_);
         return;
     }
     Dialogs::Current().Ask(
         {"VORTIPAK", "", {old + "  " + name}, {lg_.ButtonText("sOk")}, DialogForm::TwoCentredLines});
-    tree_->Reload();
-    tree_->SetFolder(renamed);
+    // The tree is listed again once the editor has closed: the node it edits goes with the old listing.
+    QTimer::singleShot(0, this, [this, renamed] {
+        tree_->Reload();
+        tree_->SetFolder(renamed);
+    });
 }
 
 void TChoixRepDlg::DeldirClick() {
