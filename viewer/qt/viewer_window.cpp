@@ -205,7 +205,7 @@ class SortProxy : public QAbstractProxyModel {
 
 namespace {
 
-constexpr int kInitialWidths[viewer::kColumnCount] = {170, 85, 32, 79, 81, 60, 60};
+constexpr int kInitialWidths[viewer::kColumnCount] = {170, 85, 48, 79, 81, 60, 60};
 
 // The filter of the open dialog: "desc|mask|desc|mask" becomes Qt's "desc (mask)" lines.
 QString NameFilters(const std::string& text) {
@@ -361,7 +361,7 @@ void TForm4::BuildMenus() {
 
     toolBar1_ = new QToolBar(this);
     toolBar1_->setObjectName("ToolBar1");
-    toolBar1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar1_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto tool = [this](const char* name, const char* caption, QAction* menuItem) {
         auto* button = new QAction(caption, this);
         button->setObjectName(name);
@@ -461,6 +461,7 @@ void TForm4::UpdateZip() {
     grid1_->selectRow(0);
     grid1_->resizeColumnToContents(viewer::kName);
     grid1_->resizeColumnToContents(viewer::kModified);
+    grid1_->resizeColumnToContents(viewer::kRatio);
     ShowSummary();
     UpdateMnuStatus();
 }
@@ -763,8 +764,9 @@ void TForm4::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveGeometry();
-    QDialog::closeEvent(event);
-    if (event->isAccepted()) done(0);
+    // Not QDialog's own close handling: it rejects, and reject() comes back here.
+    event->accept();
+    done(0);
 }
 
 void TForm4::reject() {

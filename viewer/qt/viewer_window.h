@@ -58,6 +58,7 @@ class TForm4 : public QDialog {
     void OpenArchive(const std::string& archive);
     void UpdateZip();
     TZipEngine& Engine() { return engine_; }
+    TLanguage& Lgv() { return lgv_; }
     viewer::ViewerSession& Session() { return *session_; }
     const viewer::ArchiveGrid& Grid() const { return grid_; }
     QTableView* GridView() const { return grid1_; }
