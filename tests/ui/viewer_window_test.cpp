@@ -167,8 +167,15 @@ TEST_F(ViewerWindowTest, DialogsInEveryLanguage) {
     each("viewer-password", [&](TForm4& f) { return new TForm5(f.Lgv(), &f); });
     each("viewer-extract", [&](TForm4& f) { return new TForm6(f.Lgv(), fixture_.Settings(), &f); });
     each("viewer-new", [&](TForm4& f) { return new TForm7(f.Lgv(), fixture_.Settings(), &f); });
-    each("viewer-add", [&](TForm4& f) { return new TForm8(f.Lgv(), fixture_.Settings(), &f); });
     dialog.reset();
+    // The add dialog belongs to the viewer, made and translated with it.
+    test::CheckInEveryLanguage("viewer-add", [&](const std::string& language) -> QWidget* {
+        form.reset();
+        form = Open(language);
+        TForm8& add = form->AddDialog();
+        add.show();
+        return &add;
+    });
 }
 
 TEST_F(ViewerWindowTest, DialogRulesOnTheControls) {

@@ -619,14 +619,18 @@ void TForm4::VOpenClick() {
     FillMru();
 }
 
-void TForm4::VAddClick() {
-    if (session_->Running() || engine_.ZipFileName().empty()) return;
+TForm8& TForm4::AddDialog() {
     form8_->button3->setText(ui::ToQt(lgv_.ButtonText("sCancel")));
     form8_->edTxComp->setValue(settings_.add.level);
     form8_->cbSubDir->setChecked(settings_.add.subFolders);
     form8_->cbPath->setChecked(settings_.add.folderNames);
     form8_->cbPassWord->setChecked(settings_.add.password);
-    const int result = form8_->exec();
+    return *form8_;
+}
+
+void TForm4::VAddClick() {
+    if (session_->Running() || engine_.ZipFileName().empty()) return;
+    const int result = AddDialog().exec();
     settings_.add.level = form8_->edTxComp->value();
     settings_.add.subFolders = form8_->cbSubDir->isChecked();
     settings_.add.folderNames = form8_->cbPath->isChecked();

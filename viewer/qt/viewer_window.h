@@ -69,6 +69,8 @@ class TForm4 : public QDialog {
     bool Running() const { return session_->Running(); }
 
     // The commands, as their menu items and buttons call them.
+    // The add dialog, made with the viewer and reused, set up for the next add.
+    TForm8& AddDialog();
     void VNewClick();
     void VOpenClick();
     void VAddClick();
