@@ -36,7 +36,8 @@ class ViewerWindowTest : public ::testing::Test {
     }
     std::unique_ptr<TForm4> Open(const std::string& language = "English") {
         fixture_.Set("general", "lang", language);
-        auto form = std::make_unique<TForm4>(fixture_.Settings(), LanguageFileName(ProgramFolder(), language));
+        auto form =
+            std::make_unique<TForm4>(fixture_.Settings(), LanguageFileName(ProgramFolder(), language));
         form->Engine().SetDLLDirectory(test::InstallDir());
         form->Session().confirmAdd = false;
         form->Session().confirmDelete = false;
@@ -46,7 +47,8 @@ class ViewerWindowTest : public ::testing::Test {
     std::string MakeArchive(int count) {
         const std::string source = fixture_.installation.DriveHost('C') + "/src";
         for (int i = 0; i < count; ++i)
-            test::WriteHostFile(source + "/f" + std::to_string(i) + ".txt", std::string(std::size_t((i * 7919) % 3001), 'a' + i % 26));
+            test::WriteHostFile(source + "/f" + std::to_string(i) + ".txt",
+                                std::string(std::size_t((i * 7919) % 3001), 'a' + i % 26));
         auto form = Open();
         form->OpenArchive("C:\\two-hundred.zip");
         viewer::AddChoices choices;
@@ -80,7 +82,8 @@ TEST_F(ViewerWindowTest, RealArchiveSortedBySizeInEveryLanguage) {
     });
     const auto sizes = Shown(*form, kSize);
     ASSERT_EQ(sizes.size(), 201u);
-    for (std::size_t i = 1; i + 1 < sizes.size(); ++i) EXPECT_LE(std::stoull(sizes[i - 1]), std::stoull(sizes[i])) << i;
+    for (std::size_t i = 1; i + 1 < sizes.size(); ++i)
+        EXPECT_LE(std::stoull(sizes[i - 1]), std::stoull(sizes[i])) << i;
     EXPECT_EQ(Shown(*form, kName).back(), "Total");
     EXPECT_EQ(form->GridView()->horizontalHeader()->sortIndicatorSection(), kSize);
     // The total row is bold red.
@@ -107,7 +110,9 @@ TEST_F(ViewerWindowTest, SelectionActsOnTheSelectedEntriesAfterColumnsMoved) {
     form->VDelClick();
     const auto left = Shown(*form, kName);
     EXPECT_EQ(left.size(), 11u);
-    for (int row : {2, 4}) EXPECT_EQ(std::count(left.begin(), left.end(), names[std::size_t(row)]), 0) << names[std::size_t(row)];
+    for (int row : {2, 4})
+        EXPECT_EQ(std::count(left.begin(), left.end(), names[std::size_t(row)]), 0)
+            << names[std::size_t(row)];
     EXPECT_EQ(left.back(), "Total");
 }
 
@@ -118,7 +123,8 @@ TEST_F(ViewerWindowTest, ClosingDuringAnOperationStopsItFirst) {
     form->show();
     bool commandsOffDuringRun = false;
     bool stillThere = false;
-    form->Engine().OnProgress = [&, first = true](TZipEngine&, ProgressType type, const std::string&, std::int64_t) mutable {
+    form->Engine().OnProgress = [&, first = true](TZipEngine&, ProgressType type, const std::string&,
+                                                  std::int64_t) mutable {
         if (type != ProgressType::FileStart || !first) return;
         first = false;
         commandsOffDuringRun = !form->findChild<QAction*>("VDel")->isEnabled() &&
