@@ -66,12 +66,21 @@ bool ViewerSession::ArchiveExists() const {
     return !engine_.ZipFileName().empty() && Fs().FileExists(engine_.ZipFileName());
 }
 
+bool ViewerSession::ReadOnlyArchive() const {
+    const std::uint32_t attributes = Fs().Attributes(engine_.ZipFileName());
+    if (attributes == 0xFFFFFFFFu || !(attributes & kAttrReadOnly)) return false;
+    // The zip library leaves a read-only archive alone without a word: say so before asking it.
+    Error(Msg("020554"));
+    return true;
+}
+
 bool ViewerSession::ZipAdd(const std::string& spec, const AddChoices& choices) {
     if (running_) return false;
     if (engine_.ZipFileName().empty()) {
         Error("Error - open a zip file first");
         return false;
     }
+    if (ReadOnlyArchive()) return false;
     if (confirmAdd && !Confirm({"", Msg("020570"), "", spec})) return false;
     engine_.SetAddCompLevel(choices.level < 1 ? 1 : (choices.level > 9 ? 9 : choices.level));
     AddOpts options{AddOptsEnum::AddHiddenFiles};
@@ -192,6 +201,7 @@ bool ViewerSession::Delete(const std::vector<int>& selectedEntries) {
         Error("Error - no files selected");
         return false;
     }
+    if (ReadOnlyArchive()) return false;
     engine_.SelectEntries(selectedEntries);
     const std::uint64_t start = Clock::Current().TickMs();
     {

@@ -85,6 +85,8 @@ class ViewerSession {
     void Info(const std::string& text) const;
     bool Confirm(const std::vector<std::string>& lines) const;
     bool ArchiveExists() const;
+    // True (after telling the user) when the archive file is read-only.
+    bool ReadOnlyArchive() const;
 
     class RunScope;
     TZipEngine& engine_;

@@ -229,6 +229,19 @@ TEST_F(ViewerSessionTest, RefusalsBeforeTheEngine) {
     }
 }
 
+TEST_F(ViewerSessionTest, AReadOnlyArchiveRefusesAddAndDeleteAndSaysSo) {
+    Open({"keep.txt", "also.txt"}, "ro.zip");
+    ASSERT_TRUE(Fs().SetReadOnly("C:\\ro.zip", true));
+    test::WriteHostFile(C("src/new.txt"), "new");
+    const std::string readOnly = "The archive is read-only: nothing can be added to it or deleted from it.";
+    EXPECT_FALSE(session_.ZipAdd("C:\\src\\new.txt", {}));
+    EXPECT_EQ(LastMessage(), readOnly);
+    EXPECT_FALSE(session_.Delete({0}));
+    EXPECT_EQ(LastMessage(), readOnly);
+    engine_.SetZipFileName("C:\\ro.zip");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"keep.txt", "also.txt"}));
+}
+
 TEST_F(ViewerSessionTest, ADroppedFolderIsAddedWithItsFiles) {
     test::TestTree(C("drop"), {{"one.txt", "1"}, {"sub/two.txt", "2"}});
     EXPECT_EQ(DroppedSpec("C:\\drop", true), "C:\\drop\\*.*");
