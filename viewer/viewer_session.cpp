@@ -132,6 +132,13 @@ void ViewerSession::PasswordError(std::string& newPassword) {
     newPassword = typed ? password : std::string();
 }
 
+std::vector<std::string> ViewerSession::CopyEntries(PrivateCopies& copies, const std::vector<int>& entries,
+                                                    bool readOnly) {
+    if (running_ || entries.empty()) return {};
+    RunScope run(*this);
+    return copies.Extract(engine_, entries, readOnly);
+}
+
 void ViewerSession::Cancel() {
     if (running_) engine_.SetCancel(true);
 }

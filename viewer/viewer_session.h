@@ -18,6 +18,7 @@
 
 #include "engine/zip_engine.h"
 #include "lang/language.h"
+#include "viewer/private_copies.h"
 
 namespace vpk::viewer {
 
@@ -67,6 +68,9 @@ class ViewerSession {
     bool Extract(const ExtractChoices& choices, const std::vector<int>& selectedEntries);
     bool Delete(const std::vector<int>& selectedEntries);
     bool Test();
+    // Private copies of entries for the desktop (open, drag out), made as any operation is.
+    std::vector<std::string> CopyEntries(PrivateCopies& copies, const std::vector<int>& entries,
+                                         bool readOnly);
     // The engine's OnPasswordError: the password dialog; a cancel leaves newPassword empty.
     void PasswordError(std::string& newPassword);
     // Escape: stops the running call at the library's next callback.

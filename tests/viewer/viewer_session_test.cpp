@@ -2,6 +2,8 @@
 // ScriptedDialogs: exact selection, the extraction folder rule, test results and cancel, the add password.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "engine/zip_engine.h"
@@ -252,6 +254,50 @@ TEST_F(ViewerSessionTest, ADroppedFolderIsAddedWithItsFiles) {
     ASSERT_TRUE(session_.ZipAdd(DroppedSpec("C:\\drop", true), choices));
     engine_.SetZipFileName("C:\\dropped.zip");
     EXPECT_EQ(engine_.EntryCount(), 2);
+}
+
+}  // namespace
+}  // namespace vpk::viewer
+
+namespace vpk::viewer {
+namespace {
+
+TEST_F(ViewerSessionTest, PrivateCopiesHoldExactlyTheEntriesAndGoAway) {
+    Open({"a.txt", "A.TXT", "d\\b?.txt"});
+    std::string folder;
+    {
+        PrivateCopies copies(install_.Root());
+        const auto paths = session_.CopyEntries(copies, {IndexOf("A.TXT"), IndexOf("d\\b?.txt")}, true);
+        folder = copies.Folder();
+        ASSERT_EQ(paths.size(), 2u);
+        EXPECT_EQ(test::ReadHostFile(paths[0]), "data of A.TXT");
+        EXPECT_EQ(test::ReadHostFile(paths[1]), "data of d\\b?.txt");
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        ASSERT_EQ(::stat(paths[0].c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0222, 0u);  // opened read-only
+        EXPECT_EQ(std::distance(fs::recursive_directory_iterator(folder), fs::recursive_directory_iterator()),
+                  4);
+    }
+    EXPECT_FALSE(test::HostExists(folder));
+}
+
+TEST_F(ViewerSessionTest, NumberedVolumesAreJoinedIntoOneArchive) {
+    Open({"one.txt", "two.txt", "three.txt"}, "whole.zip");
+    const std::string bytes = test::ReadHostFile(C("whole.zip"));
+    const std::size_t third = bytes.size() / 3;
+    test::WriteHostFile(C("split.zip.001"), bytes.substr(0, third));
+    test::WriteHostFile(C("split.zip.002"), bytes.substr(third, third));
+    test::WriteHostFile(C("split.zip.003"), bytes.substr(2 * third));
+    PrivateCopies copies(install_.Root());
+    EXPECT_TRUE(copies.JoinVolumes(C("split.zip.002")).empty());  // not a first piece
+    EXPECT_TRUE(copies.JoinVolumes(C("missing.zip.001")).empty());
+    const std::string joined = copies.JoinVolumes(C("split.zip.001"));
+    ASSERT_FALSE(joined.empty());
+    EXPECT_EQ(test::ReadHostFile(joined), bytes);
+    engine_.SetZipFileName(Fs().ToVirtual(joined));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"one.txt", "two.txt", "three.txt"}));
 }
 
 }  // namespace

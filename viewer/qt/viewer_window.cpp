@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 #include "lang/language_choice.h"
 #include "lang/language_keys.h"
@@ -161,6 +163,32 @@ class SortProxy : public QAbstractProxyModel {
         }
         changePersistentIndexList(persistent, moved);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    // Dragging rows out: their entries as private copies, handed over as file URLs.
+    std::function<std::vector<std::string>(const std::vector<int>& entries)> copiesForDrag;
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractProxyModel::flags(index);
+        if (index.isValid() && grid_.EntryAt(index.row()) >= 0) f |= Qt::ItemIsDragEnabled;
+        return f;
+    }
+    QStringList mimeTypes() const override { return {"text/uri-list"}; }
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override {
+        std::vector<int> rows;
+        for (const QModelIndex& index : indexes)
+            if (index.column() == 0 || std::find(rows.begin(), rows.end(), index.row()) == rows.end())
+                rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        if (!copiesForDrag) return nullptr;
+        QList<QUrl> urls;
+        for (const std::string& path : copiesForDrag(grid_.EntriesOfRows(rows)))
+            urls << QUrl::fromLocalFile(ui::ToQt(path));
+        if (urls.isEmpty()) return nullptr;
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        return data;
     }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
@@ -414,6 +442,14 @@ void TForm4::BuildControls() {
     header->setHighlightSections(false);
     for (int c = 0; c < viewer::kColumnCount; ++c) header->resizeSection(c, kInitialWidths[c]);
     connect(header, &QHeaderView::sectionClicked, this, &TForm4::ClickSort);
+    connect(grid1_, &QAbstractItemView::activated, this, [this] {
+        if (!session_->Running()) OpenSelectedEntries();
+    });
+    grid1_->setDragEnabled(true);
+    grid1_->setDragDropMode(QAbstractItemView::DragOnly);
+    proxy_->copiesForDrag = [this](const std::vector<int>& entries) {
+        return session_->CopyEntries(copies_, entries, false);
+    };
     grid1_->setMouseTracking(true);
     grid1_->viewport()->installEventFilter(this);
     layout->addWidget(grid1_, 1);
@@ -445,14 +481,40 @@ void TForm4::BuildControls() {
 }
 
 void TForm4::OpenArchive(const std::string& archive) {
-    engine_.SetZipFileName(archive);
+    std::string name = archive;
+    shownName_.clear();
+    const auto host = Fs().ToHost(archive);
+    if (host && viewer::IsFirstVolume(*host)) {
+        // Numbered volumes are shown joined, from a read-only copy: nothing is added to or deleted from it.
+        const std::string joined = copies_.JoinVolumes(*host);
+        name = joined.empty() ? std::string() : Fs().ToVirtual(joined);
+        if (name.empty()) {
+            Dialogs::Current().Ask({lgv_.ButtonText("sWarning"),
+                                    "!",
+                                    {"Error: file not found: " + archive},
+                                    {lgv_.ButtonText("sOk")}});
+        } else {
+            Fs().SetReadOnly(name, true);
+            shownName_ = archive;
+        }
+    }
+    engine_.SetZipFileName(name);
     UpdateZip();
+}
+
+void TForm4::OpenSelectedEntries() {
+    for (const std::string& path : session_->CopyEntries(copies_, SelectedEntries(), true)) {
+        const int pid = SpawnProgram({"xdg-open", path}, true);
+        if (pid > 0) ReapInBackground(pid);
+    }
+    UpdateMnuStatus();
 }
 
 void TForm4::UpdateZip() {
     // Caption: the archive and its comment.
     const std::string& name = engine_.ZipFileName();
-    setWindowTitle(name.empty() ? Msg("000020") : ui::ToQt(name + " --- " + engine_.ArchiveComment()));
+    const std::string& shown = shownName_.empty() ? name : shownName_;
+    setWindowTitle(name.empty() ? Msg("000020") : ui::ToQt(shown + " --- " + engine_.ArchiveComment()));
     model_->Refill();  // the proxy follows: the grid refills and sorts by the current column
     grid_.Reset(&engine_.Entries());
     model_->Refill();

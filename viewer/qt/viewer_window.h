@@ -12,6 +12,7 @@
 #include "runner/start_plan.h"
 #include "ui/qt_component_tree.h"
 #include "viewer/archive_grid.h"
+#include "viewer/private_copies.h"
 #include "viewer/viewer_session.h"
 #include "viewer/viewer_settings.h"
 
@@ -80,6 +81,8 @@ class TForm4 : public QDialog {
     void VQuitClick();
     void VshellClick();
     void VclearfileClick();
+    // Double-click or Enter: the selected entries opened read-only with the desktop's handlers.
+    void OpenSelectedEntries();
     // Adds dropped local paths (host paths) to the archive.
     void DropPaths(const std::vector<std::string>& hostPaths);
 
@@ -113,6 +116,8 @@ class TForm4 : public QDialog {
     viewer::ExploSettings settings_;
     viewer::RecentArchives mru_;
     viewer::ArchiveGrid grid_;
+    viewer::PrivateCopies copies_;
+    std::string shownName_;  // the first volume's name when numbered volumes are shown joined
     viewer::EntriesModel* model_ = nullptr;
     viewer::SortProxy* proxy_ = nullptr;
     TForm8* form8_ = nullptr;
