@@ -66,6 +66,17 @@ bool ViewerSession::ArchiveExists() const {
     return !engine_.ZipFileName().empty() && Fs().FileExists(engine_.ZipFileName());
 }
 
+bool ViewerSession::Run(void (TZipEngine::*call)(), const std::string& failure) {
+    RunScope run(*this);
+    try {
+        (engine_.*call)();
+        return true;
+    } catch (const std::exception&) {
+        Error(failure);
+        return false;
+    }
+}
+
 bool ViewerSession::ReadOnlyArchive() const {
     const std::uint32_t attributes = Fs().Attributes(engine_.ZipFileName());
     if (attributes == 0xFFFFFFFFu || !(attributes & kAttrReadOnly)) return false;
@@ -93,12 +104,7 @@ bool ViewerSession::ZipAdd(const std::string& spec, const AddChoices& choices) {
     engine_.SetAddOptions(options);
     engine_.SetPassword(addPassword_);
     engine_.FSpecArgs() = {spec};
-    RunScope run(*this);
-    try {
-        engine_.AddFiles();
-    } catch (const std::exception&) {
-        Error("Error in Add; Fatal DLL Exception in mainunit");
-    }
+    Run(&TZipEngine::AddFiles, "Error in Add; Fatal DLL Exception in mainunit");
     return true;
 }
 
@@ -184,14 +190,7 @@ bool ViewerSession::Extract(const ExtractChoices& choices, const std::vector<int
     if (choices.folderNames) options.Include(ExtrOptsEnum::ExtrDirNames);
     if (choices.overwrite) options.Include(ExtrOptsEnum::ExtrOverWrite);
     engine_.SetExtrOptions(options);
-    {
-        RunScope run(*this);
-        try {
-            engine_.ExtractFiles();
-        } catch (const std::exception&) {
-            Error("Error in Extract; Fatal DLL Exception");
-        }
-    }
+    Run(&TZipEngine::ExtractFiles, "Error in Extract; Fatal DLL Exception");
     if (choices.reportCount) Info(std::to_string(engine_.SuccessCount()) + " " + Msg("020535"));
     if (choices.openFolder && openFolder) openFolder(folder);
     return true;
@@ -211,15 +210,7 @@ bool ViewerSession::Delete(const std::vector<int>& selectedEntries) {
     if (ReadOnlyArchive()) return false;
     engine_.SelectEntries(selectedEntries);
     const std::uint64_t start = Clock::Current().TickMs();
-    {
-        RunScope run(*this);
-        try {
-            engine_.DeleteFiles();
-        } catch (const std::exception&) {
-            Error("Fatal error trying to delete");
-            return true;
-        }
-    }
+    if (!Run(&TZipEngine::DeleteFiles, "Fatal error trying to delete")) return true;
     Info(std::to_string(engine_.SuccessCount()) + " " + Msg("020540") + " " +
          ElapsedText(start, Clock::Current().TickMs()));
     return true;
@@ -240,14 +231,7 @@ bool ViewerSession::Test() {
     options.Include(ExtrOptsEnum::ExtrTest);
     engine_.SetExtrOptions(options);
     const std::uint64_t start = Clock::Current().TickMs();
-    {
-        RunScope run(*this);
-        try {
-            engine_.ExtractFiles();
-        } catch (const std::exception&) {
-            Error("Error in Extract; Fatal DLL Exception");
-        }
-    }
+    Run(&TZipEngine::ExtractFiles, "Error in Extract; Fatal DLL Exception");
     engine_.SetExtrOptions(before);
     if (engine_.LastCall().cancelled) {
         Info(Msg("020551"));

@@ -92,6 +92,8 @@ class ViewerSession {
     // True (after telling the user) when the archive file is read-only.
     bool ReadOnlyArchive() const;
 
+    // One engine call as a running operation; false (after the message) when it raised.
+    bool Run(void (TZipEngine::*call)(), const std::string& failure);
     class RunScope;
     TZipEngine& engine_;
     const TLanguage& language_;

@@ -31,12 +31,10 @@ namespace vpk {
 
 namespace {
 
+// A named control placed by the dialog's layout.
 template <typename W>
 W* Named(QWidget* parent, const char* name) {
-    auto* widget = new W(parent);
-    widget->setObjectName(name);
-    if constexpr (requires { widget->setTextFormat(Qt::PlainText); }) widget->setTextFormat(Qt::PlainText);
-    return widget;
+    return ui::Make<W>(parent, name, QRect());
 }
 
 QPushButton* SmallButton(QWidget* parent, const char* name, const QString& caption) {
