@@ -108,15 +108,16 @@ bool ViewerSession::ZipAdd(const std::string& spec, const AddChoices& choices) {
     return true;
 }
 
+bool ViewerSession::TypePassword(std::string& password) const {
+    if (passwordDialog) return passwordDialog(password);
+    return Dialogs::Current().AskNewPassword(
+        {Btn("sConfirm"), Msg("000210"), {}, Msg("000200"), {Btn("sOk"), Btn("sCancel")}}, password);
+}
+
 void ViewerSession::AskPassword() {
     if (!Confirm({Msg("000210")})) return;
     std::string password;
-    const bool typed =
-        passwordDialog
-            ? passwordDialog(password)
-            : Dialogs::Current().AskNewPassword(
-                  {Btn("sConfirm"), Msg("000210"), {}, Msg("000200"), {Btn("sOk"), Btn("sCancel")}},
-                  password);
+    const bool typed = TypePassword(password);
     if (!typed || password.empty()) return;
     // The fields hold at most 255 characters; a longer text is refused rather than cut.
     if (password.size() > 255) {
@@ -129,12 +130,7 @@ void ViewerSession::AskPassword() {
 
 void ViewerSession::PasswordError(std::string& newPassword) {
     std::string password;
-    const bool typed =
-        passwordDialog
-            ? passwordDialog(password)
-            : Dialogs::Current().AskNewPassword(
-                  {Btn("sConfirm"), Msg("000210"), {}, Msg("000200"), {Btn("sOk"), Btn("sCancel")}},
-                  password);
+    const bool typed = TypePassword(password);
     newPassword = typed ? password : std::string();
 }
 

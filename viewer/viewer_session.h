@@ -89,6 +89,7 @@ class ViewerSession {
     void Info(const std::string& text) const;
     bool Confirm(const std::vector<std::string>& lines) const;
     bool ArchiveExists() const;
+    bool TypePassword(std::string& password) const;
     // True (after telling the user) when the archive file is read-only.
     bool ReadOnlyArchive() const;
 
