@@ -103,7 +103,13 @@ TEST_F(ViewerStartTest, ClosingTheViewerEndsTheProgramWithTheRunLogSaved) {
     WriteHostFile(C("shown.zip"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
     ASSERT_FALSE(HostExists(install_.ProgramHost() + "/VPKLogrun.txt"));
     // A desktop hands over the host path.
-    const pid_t pid = Spawn({C("shown.zip")}, {{"DISPLAY", display.Name()}, {"QT_QPA_PLATFORM", "xcb"}});
+    // On a real display Qt's platform plugin talks to D-Bus, whose library keeps a buffer to the end: not
+    // ours, so the leak check of sanitizer builds leaves that library alone.
+    const std::string suppressions = install_.Root() + "/lsan.supp";
+    WriteHostFile(suppressions, "leak:libdbus-1.so\n");
+    const pid_t pid = Spawn({C("shown.zip")}, {{"DISPLAY", display.Name()},
+                                               {"QT_QPA_PLATFORM", "xcb"},
+                                               {"LSAN_OPTIONS", "suppressions=" + suppressions}});
     const Window window = display.WaitForWindow("shown.zip", 30);
     ASSERT_NE(window, 0u) << Output();
     display.Close(window);
