@@ -29,6 +29,8 @@ RunMode ClassifyFirstArgument(bool hasArgument, std::string_view argument) {
         return RunMode::NumberedQuery;
     }
     if (upper.find(".VPK") != std::string::npos) return RunMode::QueryFile;
+    // A self-extracting archive ("backup.exe") opens in the viewer as a plain one does.
+    if (upper.size() > 4 && upper.ends_with(".EXE")) return RunMode::Viewer;
     return RunMode::Unrecognised;
 }
 

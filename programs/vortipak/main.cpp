@@ -17,6 +17,7 @@
 #include "runner/start_plan.h"
 #ifdef VPK_WITH_WINDOWS
 #include "runner/qt/form1_window.h"
+#include "viewer/qt/viewer_window.h"
 #endif
 
 namespace {
@@ -27,7 +28,7 @@ constexpr const char* kUsage =
     "  N             run query N of vortipak.ini\n"
     "  TOUS          run queries 1 to 150 (those whose source folder exists)\n"
     "  FILE.vpk      run the query file\n"
-    "  ARCHIVE.zip   the archive viewer\n"
+    "  ARCHIVE.zip   the archive viewer (a self-extracting ARCHIVE.exe too)\n"
     "  _REST_A       the restore window\n"
     "  /min          minimized start (shortcuts, the scheduler): the main window stays hidden\n"
     "                unless the error report shows it; without a display a batch runs in the console\n"
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
             return vpk::kRefusedExit;
         case vpk::StartAction::ConsoleBatch:
             break;
+#ifdef VPK_WITH_WINDOWS
+        case vpk::StartAction::Viewer:
+            return vpk::RunViewerProgram(argc, argv, plan);
+#endif
         default:
 #ifdef VPK_WITH_WINDOWS
             return vpk::RunVortipakWindow(argc, argv, plan);

@@ -543,6 +543,7 @@ StartEnvironment WindowsOfThisBuild(bool display) {
     StartEnvironment environment;
     environment.display = display;
     environment.mainWindow = true;
+    environment.viewer = true;
     return environment;
 }
 

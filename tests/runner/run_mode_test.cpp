@@ -13,7 +13,10 @@ TEST(RunModeTest, FirstArgumentSelectsTheMode) {
     const Case cases[] = {
         {"C:\\Save\\backup.zip", RunMode::Viewer},
         {"archive.ZiP", RunMode::Viewer},
-        {"x.zip.vpk", RunMode::Viewer},  // the viewer test comes first
+        {"x.zip.vpk", RunMode::Viewer},             // the viewer test comes first
+        {"C:\\Save\\backup.EXE", RunMode::Viewer},  // a self-extracting archive
+        {"setup.exe.vpk", RunMode::QueryFile},
+        {".exe", RunMode::Unrecognised},
         {"_REST_A", RunMode::Restore},
         {"_rest_a", RunMode::Unrecognised},  // restore is case-sensitive
         {"tous", RunMode::AllQueries},
