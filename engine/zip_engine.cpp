@@ -137,7 +137,7 @@ void TZipEngine::List() {
             throw EZipEngine(zipmsg::kInputMissing, true);
         }
         ZipDirReaderHooks hooks;
-        hooks.warn = [this](int id) { ShowZipMessage(id); };
+        hooks.warn = [this](int id, std::string_view detail) { ShowZipMessage(id, detail); };
         hooks.entry = [this](int seq, const ZipDirEntry& entry) {
             if (OnNewName) OnNewName(*this, seq, entry);
         };

@@ -53,7 +53,8 @@ TEST(SpanDisksTest, ListingTheLastPieceReadsTheDirectoryFromTheFirst) {
     std::remove((dir / "set001.zip").c_str());
     engine.SetZipFileName(dir / "set002.zip");
     EXPECT_EQ(engine.ZipFileName(), "");
-    EXPECT_EQ(reported, std::vector<int>{zipmsg::kInputMissing});
+    EXPECT_EQ(reported, std::vector<int>{zipmsg::kPieceMissing});
+    EXPECT_NE(engine.LastMessage().find("set001.zip"), std::string::npos) << engine.LastMessage();
 }
 
 }  // namespace
