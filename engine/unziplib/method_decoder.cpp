@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk::zip {
 namespace {

@@ -1,12 +1,12 @@
-#include "engine/zip_dir_reader.h"
+#include "engine/zipshared/zip_dir_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine/ezip_engine.h"
-#include "engine/zip_format.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/ezip_engine.h"
+#include "engine/zipshared/zip_messages.h"
+#include "engine/zipshared/zip_format.h"
 #include "zip_test_archive.h"
 
 namespace vpk {

@@ -1,0 +1,83 @@
+#pragma once
+// The libraries' view of an existing archive: its directory as the one directory reader gives it
+// (zip_dir_reader.h, names with "/" as stored, offsets moved to their true position in the file), and
+// the position of each entry's data. An archive that cannot be read at all raises ZipFormatError with a
+// message for the user; a damaged entry raises it only when that entry is located, so the others stay
+// readable.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/zipshared/zip_dir_entry.h"
+#include "engine/zipshared/zip_engine_types.h"
+#include "engine/zipshared/zip_format.h"
+#include "platform/file.h"
+
+namespace vpk::zip {
+
+class ZipFormatError : public std::runtime_error {
+  public:
+    explicit ZipFormatError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Where an entry's data lies, from its local header.
+struct EntryData {
+    std::uint64_t headerOffset = 0;  // local header
+    std::uint64_t dataOffset = 0;    // first byte after the local header, name and extra
+    std::uint64_t compressedSize = 0;
+    std::uint64_t descriptorSize = 0;  // data descriptor after the data (0 without flag bit 3)
+    std::uint64_t End() const { return dataOffset + compressedSize + descriptorSize; }
+};
+
+// The central header fields of an entry, as a copy of it is written again (the 32-bit sizes and
+// offset are the writer's to fill in).
+inline CentralHeader CentralHeaderOf(const ZipDirEntry& entry) {
+    CentralHeader h;
+    h.versionMadeBy = entry.VersionMadeBy();
+    h.versionNeeded = entry.versionNeeded;
+    h.flags = entry.flags;
+    h.method = entry.compressionMethod;
+    h.dosDateTime = entry.dateTime;
+    h.crc32 = entry.crc32;
+    h.nameLength = entry.nameLength;
+    h.extraLength = entry.extraLength;
+    h.commentLength = entry.commentLength;
+    h.diskNumberStart = static_cast<std::uint16_t>(entry.diskNumberStart);
+    h.internalAttributes = entry.internalAttributes;
+    h.externalAttributes = entry.externalAttributes;
+    return h;
+}
+
+class ZipArchiveReader {
+  public:
+    // Opens the archive (virtual path) and reads its directory; names are decoded with the code-page
+    // rule codePage (zip_names.h).
+    explicit ZipArchiveReader(std::string_view path, CodePageOpts codePage = CodePageOpts::cpAuto);
+
+    const std::vector<ZipDirEntry>& Entries() const { return entries_; }
+    const std::string& Comment() const { return comment_; }
+    std::uint64_t FileSize() const { return fileSize_; }
+    File& Input() { return file_; }
+    // Where the ZIP data begins: the first local header, or the directory when there is no entry.
+    // Bytes before it (a self-extractor stub) belong to no entry.
+    std::uint64_t DataStart() const;
+
+    // Where the central directory begins: no entry's data reaches past it.
+    std::uint64_t DirectoryStart() const { return directoryStart_; }
+
+    // Reads and checks the local header of an entry. Worker-safe (positioned reads only); bytes of the
+    // archive already in memory (span, from file offset spanStart) are used instead of reading again.
+    EntryData Locate(const ZipDirEntry& entry, const std::uint8_t* span = nullptr,
+                     std::uint64_t spanStart = 0, std::size_t spanSize = 0);
+
+  private:
+    File file_;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t directoryStart_ = 0;  // in the file
+    std::string comment_;
+    std::vector<ZipDirEntry> entries_;
+};
+
+}  // namespace vpk::zip
