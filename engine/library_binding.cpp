@@ -1,6 +1,6 @@
 #include "engine/library_binding.h"
 
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_system.h"
 #include "platform/program_paths.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
-#include "engine/ezip_engine.h"
+#include "engine/zipshared/ezip_engine.h"
 #include "engine/span/span_disks.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_format.h"
 #include "platform/dialogs.h"
 #include "platform/file.h"
@@ -137,7 +137,7 @@ void TZipEngine::List() {
             throw EZipEngine(zipmsg::kInputMissing, true);
         }
         ZipDirReaderHooks hooks;
-        hooks.warn = [this](int id) { ShowZipMessage(id); };
+        hooks.warn = [this](int id, std::string_view detail) { ShowZipMessage(id, detail); };
         hooks.entry = [this](int seq, const ZipDirEntry& entry) {
             if (OnNewName) OnNewName(*this, seq, entry);
         };

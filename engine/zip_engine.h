@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/zip_dir_entry.h"
-#include "engine/zip_dir_reader.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_dir_entry.h"
+#include "engine/zipshared/zip_dir_reader.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/code_page_rule.h"
 #include "engine/zipshared/library_interface.h"
 #include "engine/zipshared/zip_engine_types.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/zip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "platform/dialogs.h"
 #include "platform/event_pump.h"
 

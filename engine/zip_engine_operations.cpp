@@ -4,10 +4,10 @@
 #include <new>
 
 #include "engine/command_records.h"
-#include "engine/ezip_engine.h"
+#include "engine/zipshared/ezip_engine.h"
 #include "engine/library_binding.h"
 #include "engine/zip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "platform/file_system.h"
 
 namespace vpk {

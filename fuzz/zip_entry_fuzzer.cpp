@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (const std::optional<std::string>& password :
                      {std::optional<std::string>(), std::optional<std::string>("pw")}) {
                     // Sizes are bounded by the file, so even the in-memory path stays small here.
-                    if (entry.values.uncompressedSize <= (1u << 24)) {
+                    if (entry.uncompressedSize <= (1u << 24)) {
                         vpk::zip::ByteBuffer input, output;
                         vpk::zip::DecodeBuffered(reader.Input(), entry, where, password, input, output);
                     }

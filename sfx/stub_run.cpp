@@ -90,9 +90,9 @@ int ListEntries(const OwnArchive& own, const StubConsole& console) {
         for (const auto& e : reader.Entries()) {
             std::ostringstream line;
             line.width(12);
-            line << e.values.uncompressedSize << "  " << e.name;
+            line << e.uncompressedSize << "  " << e.name;
             console.Say(line.str());
-            total += e.values.uncompressedSize;
+            total += e.uncompressedSize;
         }
         console.Say(std::to_string(reader.Entries().size()) + " files, " + Size(total) + " bytes");
         return kExitOk;
@@ -113,8 +113,7 @@ bool ShowMessage(const std::string& message, const StubConsole& console) {
 }
 
 // Asks which entries to extract: all, or numbers and ranges of the listing ("1 3-5").
-std::vector<std::string> ChooseFiles(const std::vector<zip::ArchiveEntry>& entries,
-                                     const StubConsole& console) {
+std::vector<std::string> ChooseFiles(const std::vector<ZipDirEntry>& entries, const StubConsole& console) {
     for (std::size_t i = 0; i < entries.size(); ++i)
         console.Say(std::to_string(i + 1) + ". " + entries[i].name);
     for (;;) {
@@ -148,20 +147,18 @@ OvrOpts ChooseOverwrite(OvrOpts mode, const StubConsole& console) {
     return c == 'a' ? OvrOpts::OvrAlways : c == 'n' ? OvrOpts::OvrNever : OvrOpts::OvrConfirm;
 }
 
-std::uint64_t SelectedSize(const std::vector<zip::ArchiveEntry>& entries,
-                           const std::vector<std::string>& names) {
+std::uint64_t SelectedSize(const std::vector<ZipDirEntry>& entries, const std::vector<std::string>& names) {
     std::uint64_t total = 0;
     for (const auto& e : entries) {
         bool hit = names.empty();
         for (const auto& n : names) hit = hit || n == e.name;
-        if (hit) total += e.values.uncompressedSize;
+        if (hit) total += e.uncompressedSize;
     }
     return total;
 }
 
 // Folders the extraction would create (the entries' parent folders missing now), deepest first.
-std::vector<fs::path> MissingFolders(const std::vector<zip::ArchiveEntry>& entries,
-                                     const std::string& folder) {
+std::vector<fs::path> MissingFolders(const std::vector<ZipDirEntry>& entries, const std::string& folder) {
     std::vector<fs::path> missing;
     std::error_code error;
     for (const auto& e : entries) {

@@ -5,7 +5,7 @@
 // or taken away).
 #include <cstdint>
 
-#include "engine/end_record_finder.h"
+#include "engine/zipshared/end_record_finder.h"
 #include "platform/file.h"
 
 namespace vpk {

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <new>
 
-#include "engine/ezip_engine.h"
+#include "engine/zipshared/ezip_engine.h"
 #include "engine/selfextract/sfx_archive_copy.h"
 #include "engine/selfextract/sfx_icon_stamp.h"
 #include "engine/selfextract/sfx_stub_locator.h"
 #include "engine/zip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/sfx_block.h"
 #include "engine/zipshared/zip_format.h"
 #include "platform/file.h"

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "engine/ezip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/ezip_engine.h"
+#include "engine/zipshared/zip_messages.h"
 #include "platform/dialogs.h"
 #include "platform/event_pump.h"
 #include "platform/file_system.h"
@@ -89,14 +89,36 @@ ArchiveSource* SpanDisks::OpenLast(const std::function<bool(ArchiveSource&)>& ho
     }
 }
 
+std::string SplitPieceName(const std::string& archiveName, std::uint32_t disk) {
+    const std::size_t dot = archiveName.rfind('.');
+    char number[16];
+    std::snprintf(number, sizeof number, ".z%02u", disk + 1);
+    return archiveName.substr(0, dot) + number;
+}
+
+bool IsSplitSet(const std::string& archiveName) {
+    const std::size_t separator = archiveName.find_last_of("\\/");
+    const std::size_t dot = archiveName.rfind('.');
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return false;
+    std::string extension = archiveName.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".zip" && Fs().FileExists(SplitPieceName(archiveName, 0));
+}
+
 ArchiveSource* SpanDisks::Open(std::uint32_t disk, std::uint32_t lastDisk) {
     open_.reset();
     ProcessPendingEvents();
     if (!removable_) {
+        // Two forms on fixed drives: ours numbers every piece ("backup001.zip"), the split form
+        // numbers all but the last, which keeps the archive's own name ("backup.z01" … "backup.zip").
+        const bool split = IsSplitSet(archiveName_);
+        const std::string piece = !split             ? SpanPieceName(archiveName_, disk)
+                                  : disk == lastDisk ? archiveName_
+                                                     : SplitPieceName(archiveName_, disk);
         try {
-            open_ = std::make_unique<FileArchiveSource>(SpanPieceName(archiveName_, disk));
+            open_ = std::make_unique<FileArchiveSource>(piece);
         } catch (const PlatformError&) {
-            throw EZipEngine(zipmsg::kInputMissing, true);
+            throw EZipEngine(zipmsg::kPieceMissing, std::string_view(piece));
         }
         return open_.get();
     }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/archive_source.h"
+#include "engine/zipshared/archive_source.h"
 
 namespace vpk {
 
@@ -16,12 +16,18 @@ namespace vpk {
 // the three characters before it replaced by the number disk + 1 in three digits and the extension.
 std::string SpanPieceName(const std::string& archiveName, std::uint32_t disk);
 
+// The split form other archivers write to fixed drives: piece `disk` of "name.zip" is "name.z01",
+// "name.z02" …; the last piece is "name.zip" itself.
+std::string SplitPieceName(const std::string& archiveName, std::uint32_t disk);
+// True when archiveName ends in ".zip" and its first piece "name.z01" exists beside it.
+bool IsSplitSet(const std::string& archiveName);
+
 class SpanDisks {
   public:
     // archiveName: the piece the listing started from (the last one). unattended: never ask.
     SpanDisks(std::string archiveName, bool unattended);
 
-    // Opens piece `disk` for reading; raises EZipEngine: 11001 when a piece file cannot be opened,
+    // Opens piece `disk` for reading; raises EZipEngine: 11053 naming a piece file that cannot be opened,
     // 11025 when a disk would have to be asked for unattended, 11007 when the user cancels.
     ArchiveSource* Open(std::uint32_t disk, std::uint32_t lastDisk);
 

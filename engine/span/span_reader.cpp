@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <new>
 
-#include "engine/ezip_engine.h"
+#include "engine/zipshared/ezip_engine.h"
 #include "engine/zip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_format.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"

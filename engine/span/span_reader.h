@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/archive_source.h"
-#include "engine/end_record_finder.h"
+#include "engine/zipshared/archive_source.h"
+#include "engine/zipshared/end_record_finder.h"
 #include "engine/span/span_disks.h"
 #include "platform/file.h"
 

@@ -28,8 +28,7 @@ void WriteSlot(DecodeSlot& slot) {
         slot.file = std::make_unique<PendingFile>(slot.host, slot.replacing);
         slot.file->Write(slot.result.data, slot.result.size);
         if (status == DecodeStatus::Ok) {
-            slot.file->Commit(slot.entry->header.dosDateTime,
-                              slot.entry->header.externalAttributes & kAttrReadOnly);
+            slot.file->Commit(slot.entry->dateTime, slot.entry->externalAttributes & kAttrReadOnly);
             slot.committed = true;
         }
     } catch (const PlatformError& e) {
@@ -40,12 +39,11 @@ void WriteSlot(DecodeSlot& slot) {
 
 }  // namespace
 
-DecodeSlot* DecodeBatch::Add(const ArchiveEntry& entry, std::uint64_t regionEnd) {
+DecodeSlot* DecodeBatch::Add(const ZipDirEntry& entry, std::uint64_t regionEnd) {
     if (slots.size() >= kBatchEntries) return nullptr;
-    const std::uint64_t start = entry.values.localHeaderOffset;
+    const std::uint64_t start = entry.localHeaderOffset;
     // An entry followed by a gap (or overlapping another) is read on its own.
-    const bool spannable =
-        regionEnd > start && regionEnd - start <= entry.values.compressedSize + kRegionSlack;
+    const bool spannable = regionEnd > start && regionEnd - start <= entry.compressedSize + kRegionSlack;
     const bool spanEmpty = spanEnd == spanStart;
     if (spannable && !spanEmpty && (start != spanEnd || regionEnd - spanStart > kBatchSpanBytes))
         return nullptr;
@@ -65,15 +63,15 @@ std::vector<std::uint64_t> EntryRegionEnds(const ZipArchiveReader& reader) {
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return entries[a].values.localHeaderOffset < entries[b].values.localHeaderOffset;
+        return entries[a].localHeaderOffset < entries[b].localHeaderOffset;
     });
     std::vector<std::uint64_t> ends(entries.size(), reader.DirectoryStart());
     std::uint64_t next = reader.DirectoryStart();
     for (std::size_t i = order.size(); i-- > 0;) {
-        const std::uint64_t start = entries[order[i]].values.localHeaderOffset;
+        const std::uint64_t start = entries[order[i]].localHeaderOffset;
         // Entries sharing a header end where the next different header begins.
         ends[order[i]] = next;
-        if (i == 0 || entries[order[i - 1]].values.localHeaderOffset != start) next = start;
+        if (i == 0 || entries[order[i - 1]].localHeaderOffset != start) next = start;
     }
     return ends;
 }

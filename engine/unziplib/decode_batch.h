@@ -15,7 +15,7 @@ namespace vpk::zip {
 
 struct DecodeSlot {
     // Set by the calling thread.
-    const ArchiveEntry* entry = nullptr;
+    const ZipDirEntry* entry = nullptr;
     std::uint64_t regionEnd = 0;  // where the next entry's local header starts
     bool inSpan = false;
     bool write = false;  // extract into host (else only test)
@@ -37,7 +37,7 @@ struct DecodeBatch {
     std::uint64_t spanStart = 0, spanEnd = 0;  // the bytes read at once
 
     // Adds the entry unless the batch is full or the entry's bytes would not continue the span.
-    DecodeSlot* Add(const ArchiveEntry& entry, std::uint64_t regionEnd);
+    DecodeSlot* Add(const ZipDirEntry& entry, std::uint64_t regionEnd);
 };
 
 // For each entry (by index), where the next local header (or the central directory) begins.

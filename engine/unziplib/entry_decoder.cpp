@@ -1,10 +1,10 @@
 #include "engine/unziplib/entry_decoder.h"
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <memory>
 
+#include "engine/unziplib/method_decoder.h"
 #include "engine/zipshared/zip_crypto.h"
 
 namespace vpk::zip {
@@ -22,22 +22,20 @@ libdeflate_decompressor* ThreadDecompressor() {
 }
 
 // The check byte of the encryption header: the CRC's high byte, or the time's with a data descriptor.
-std::uint8_t CheckByte(const ArchiveEntry& entry) {
-    if (entry.header.flags & kFlagDataDescriptor)
-        return static_cast<std::uint8_t>(entry.header.dosDateTime >> 8);
-    return static_cast<std::uint8_t>(entry.header.crc32 >> 24);
+std::uint8_t CheckByte(const ZipDirEntry& entry) {
+    if (entry.flags & kFlagDataDescriptor) return static_cast<std::uint8_t>(entry.dateTime >> 8);
+    return static_cast<std::uint8_t>(entry.crc32 >> 24);
 }
 
-DecodeResult Precheck(const ArchiveEntry& entry, const std::optional<std::string>& password) {
+DecodeResult Precheck(const ZipDirEntry& entry, const std::optional<std::string>& password) {
     DecodeResult result;
-    if (entry.header.method != kMethodStored && entry.header.method != kMethodDeflated) {
+    if (entry.compressionMethod != kMethodStored && !MethodDecoderExists(entry.compressionMethod)) {
         result.status = DecodeStatus::UnknownMethod;
-        result.error = std::string("unsupported method (") + MethodName(entry.header.method) + ", " +
-                       std::to_string(entry.header.method) + ")";
-    } else if (entry.header.flags & kFlagStrongEncryption) {
+        result.error = UnsupportedMethodText(entry.compressionMethod);
+    } else if (entry.flags & kFlagStrongEncryption) {
         result.status = DecodeStatus::UnknownMethod;
         result.error = "unsupported method (strong encryption)";
-    } else if (entry.Encrypted() && (!password || entry.values.compressedSize < kEncryptionHeaderSize)) {
+    } else if (entry.Encrypted() && (!password || entry.compressedSize < kEncryptionHeaderSize)) {
         result.status = DecodeStatus::BadPassword;
     }
     return result;
@@ -45,7 +43,7 @@ DecodeResult Precheck(const ArchiveEntry& entry, const std::optional<std::string
 
 }  // namespace
 
-DecodeResult DecodeBuffered(File& archive, const ArchiveEntry& entry, const EntryData& where,
+DecodeResult DecodeBuffered(File& archive, const ZipDirEntry& entry, const EntryData& where,
                             const std::optional<std::string>& password, ByteBuffer& input,
                             ByteBuffer& output) {
     DecodeResult result = Precheck(entry, password);
@@ -60,7 +58,7 @@ DecodeResult DecodeBuffered(File& archive, const ArchiveEntry& entry, const Entr
     return DecodeBufferedBytes(input.data(), entry, where, password, output);
 }
 
-DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, const EntryData& where,
+DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ZipDirEntry& entry, const EntryData& where,
                                  const std::optional<std::string>& password, ByteBuffer& output) {
     DecodeResult result = Precheck(entry, password);
     if (result.status != DecodeStatus::Ok) return result;
@@ -76,9 +74,9 @@ DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, 
         inputSize -= kEncryptionHeaderSize;
         crypto.Decrypt(data + kEncryptionHeaderSize, inputSize);
     }
-    const std::size_t expected = static_cast<std::size_t>(entry.values.uncompressedSize);
+    const std::size_t expected = static_cast<std::size_t>(entry.uncompressedSize);
     output.Resize(0);
-    if (entry.header.method == kMethodStored) {
+    if (entry.compressionMethod == kMethodStored) {
         if (inputSize != expected) {
             result.status = DecodeStatus::Damaged;
             result.error = "the stored sizes disagree";
@@ -86,6 +84,25 @@ DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, 
         }
         result.data = input;
         result.size = inputSize;
+    } else if (entry.compressionMethod != kMethodDeflated) {
+        output.Resize(expected);
+        std::size_t produced = 0;
+        const auto decoder = MakeMethodDecoder(entry.compressionMethod, expected);
+        MethodDecoder::Step step = MethodDecoder::Step::Continue;
+        while (step == MethodDecoder::Step::Continue) {
+            std::size_t now = 0;
+            const std::size_t before = inputSize;
+            step = decoder->Decode(&input, &inputSize, output.data() + produced, expected - produced, &now);
+            produced += now;
+            if (now == 0 && before == inputSize) break;  // no progress: input or room ran out
+        }
+        if (step != MethodDecoder::Step::Ended || produced != expected) {
+            result.status = entry.Encrypted() ? DecodeStatus::BadPassword : DecodeStatus::Damaged;
+            result.error = "the compressed data is damaged or its size is wrong";
+            return result;
+        }
+        result.data = output.data();
+        result.size = output.size();
     } else {
         output.Resize(expected);
         std::size_t actual = 0;
@@ -100,11 +117,11 @@ DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, 
         result.size = output.size();
     }
     result.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(0, result.data, result.size));
-    if (result.crc32 != entry.header.crc32) result.status = DecodeStatus::CrcMismatch;
+    if (result.crc32 != entry.crc32) result.status = DecodeStatus::CrcMismatch;
     return result;
 }
 
-DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const EntryData& where,
+DecodeResult DecodeStreamed(File& archive, const ZipDirEntry& entry, const EntryData& where,
                             const std::optional<std::string>& password,
                             const std::function<bool(const std::uint8_t*, std::size_t)>& sink) {
     DecodeResult result = Precheck(entry, password);
@@ -123,23 +140,36 @@ DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const Entr
         position += sizeof header;
         left -= sizeof header;
     }
-    const bool deflated = entry.header.method == kMethodDeflated;
-    z_stream zs{};
-    std::unique_ptr<z_stream, void (*)(z_stream*)> guard(nullptr, [](z_stream* s) { inflateEnd(s); });
-    if (deflated) {
-        if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-        guard.reset(&zs);
-    }
+    const bool stored = entry.compressionMethod == kMethodStored;
+    const auto decoder =
+        stored ? nullptr : MakeMethodDecoder(entry.compressionMethod, entry.uncompressedSize);
     std::vector<std::uint8_t> input(kChunk), output(kChunk);
     std::uint32_t crc = 0;
     std::uint64_t produced = 0;
-    bool ended = !deflated;
+    bool ended = false;
     auto deliver = [&](const std::uint8_t* data, std::size_t size) {
         crc = static_cast<std::uint32_t>(libdeflate_crc32(crc, data, size));
         produced += size;
         return !sink || sink(data, size);
     };
-    while (left > 0 && !(deflated && ended)) {
+    // Expands what is in hand; false when the data is damaged. With all input in (last), it goes on
+    // while the decoder still gives output.
+    auto expand = [&](const std::uint8_t* in, std::size_t inSize, bool last, bool* stop) {
+        while (!ended && (inSize > 0 || last)) {
+            std::size_t now = 0;
+            const std::size_t before = inSize;
+            const auto step = decoder->Decode(&in, &inSize, output.data(), output.size(), &now);
+            if (step == MethodDecoder::Step::Damaged) return false;
+            ended = step == MethodDecoder::Step::Ended;
+            if (now > 0 && !deliver(output.data(), now)) {
+                *stop = true;
+                return true;
+            }
+            if (now == 0 && before == inSize) break;
+        }
+        return true;
+    };
+    while (left > 0 && !ended) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
         if (archive.ReadAt(input.data(), want, position) != want) {
             result.status = DecodeStatus::Damaged;
@@ -149,41 +179,23 @@ DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const Entr
         position += want;
         left -= want;
         if (crypto) crypto->Decrypt(input.data(), want);
-        if (!deflated) {
+        if (stored) {
             if (!deliver(input.data(), want)) return {DecodeStatus::Stopped, crc, {}};
             continue;
         }
-        zs.next_in = input.data();
-        zs.avail_in = static_cast<uInt>(want);
-        while (zs.avail_in > 0 && !ended) {
-            zs.next_out = output.data();
-            zs.avail_out = static_cast<uInt>(output.size());
-            const int rc = ::inflate(&zs, Z_NO_FLUSH);
-            if (rc != Z_OK && rc != Z_STREAM_END) {
-                result.status = crypto ? DecodeStatus::BadPassword : DecodeStatus::Damaged;
-                result.error = "the compressed data is damaged";
-                return result;
-            }
-            ended = rc == Z_STREAM_END;
-            if (!deliver(output.data(), output.size() - zs.avail_out))
-                return {DecodeStatus::Stopped, crc, {}};
+        bool stop = false;
+        if (!expand(input.data(), want, left == 0, &stop)) {
+            result.status = crypto ? DecodeStatus::BadPassword : DecodeStatus::Damaged;
+            result.error = "the compressed data is damaged";
+            return result;
         }
-        // Flush whatever zlib still holds once all input is in.
-        while (left == 0 && !ended) {
-            zs.next_out = output.data();
-            zs.avail_out = static_cast<uInt>(output.size());
-            const int rc = ::inflate(&zs, Z_NO_FLUSH);
-            if (rc == Z_BUF_ERROR || (rc != Z_OK && rc != Z_STREAM_END)) break;
-            ended = rc == Z_STREAM_END;
-            if (!deliver(output.data(), output.size() - zs.avail_out))
-                return {DecodeStatus::Stopped, crc, {}};
-        }
+        if (stop) return {DecodeStatus::Stopped, crc, {}};
     }
     result.crc32 = crc;
-    if ((deflated && !ended) || produced != entry.values.uncompressedSize) {
+    if ((!stored && !ended) || produced != entry.uncompressedSize) {
         result.status = DecodeStatus::Damaged;
         result.error = "the entry's sizes are wrong";
-    } else if (crc != entry.header.crc32) {
+    } else if (crc != entry.crc32) {
         result.status = DecodeStatus::CrcMismatch;
     }
     return result;

@@ -27,18 +27,18 @@ struct DecodeResult {
 
 // Worker-safe: reads the entry's data with pread into input, expands it; the result's bytes are in
 // input (stored data) or output and stay valid until either is used again.
-DecodeResult DecodeBuffered(File& archive, const ArchiveEntry& entry, const EntryData& where,
+DecodeResult DecodeBuffered(File& archive, const ZipDirEntry& entry, const EntryData& where,
                             const std::optional<std::string>& password, ByteBuffer& input,
                             ByteBuffer& output);
 
 // Worker-safe: expands the entry's data already in memory (where.compressedSize bytes at data, which
 // an encrypted entry decrypts in place); the result's bytes are in data or output.
-DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, const EntryData& where,
+DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ZipDirEntry& entry, const EntryData& where,
                                  const std::optional<std::string>& password, ByteBuffer& output);
 
 // Streams the entry through sink (null sink: test only), chunk by chunk. sink returns false to stop
 // (a stop request); a throwing sink reports a write failure.
-DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const EntryData& where,
+DecodeResult DecodeStreamed(File& archive, const ZipDirEntry& entry, const EntryData& where,
                             const std::optional<std::string>& password,
                             const std::function<bool(const std::uint8_t*, std::size_t)>& sink);
 

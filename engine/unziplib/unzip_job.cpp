@@ -36,6 +36,11 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
     return folder.ends_with("\\") ? folder + relative : folder + "\\" + relative;
 }
 
+// The name an entry without one is extracted under: "unnamed-N", N its place in the directory.
+std::string GeneratedName(const ZipDirEntry& entry, const std::vector<ZipDirEntry>& entries) {
+    return "unnamed-" + std::to_string(&entry - entries.data() + 1);
+}
+
 struct Work {
     std::size_t index = 0;
     std::string target;  // virtual path; empty in test mode
@@ -101,7 +106,7 @@ std::int32_t UnzipJob::RunGuarded() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!selection.Selects(entries[i].name)) continue;
         selected.push_back(i);
-        totalBytes += entries[i].values.uncompressedSize;
+        totalBytes += entries[i].uncompressedSize;
     }
     for (const std::string& missing : selection.Unmatched())
         if (!channel_.Message(kLibErrNotFound, "Not found in the archive: " + BackslashName(missing)))
@@ -128,11 +133,24 @@ std::int32_t UnzipJob::RunGuarded() {
     // The target of an entry, decided on the calling thread in entry order. Returns false to skip;
     // decisions needing a callback happen only with an empty pipeline so callbacks stay in file order.
     enum class Decision { Go, Skip, NeedsCallback };
-    auto decide = [&](const ArchiveEntry& entry, bool mayCall, std::string& target, bool& onDiskNow) {
+    auto decide = [&](const ZipDirEntry& entry, bool mayCall, std::string& target, bool& onDiskNow) {
         if (options_.test) return Decision::Go;
         // Without folder names a folder entry has nothing to create.
         if (entry.IsFolder() && !options_.dirNames) return Decision::Skip;
-        const auto relative = SafeRelativePath(entry.name, options_.dirNames);
+        std::optional<std::string> relative;
+        if (entry.name.empty()) {
+            // A name other tools cannot agree on either: the entry still comes out, under a made-up one.
+            if (!mayCall) return Decision::NeedsCallback;
+            relative = GeneratedName(entry, entries);
+            channel_.Message(kLibErrWarning, "An entry without a name was extracted as " + *relative);
+        } else {
+            relative = SafeRelativePath(entry.name, options_.dirNames);
+            if (relative && entry.StoredName().find('\0') != std::string_view::npos) {
+                if (!mayCall) return Decision::NeedsCallback;
+                channel_.Message(kLibErrWarning,
+                                 "A name holding a zero byte was cut there: " + BackslashName(entry.name));
+            }
+        }
         if (!relative) {
             if (!mayCall) return Decision::NeedsCallback;
             channel_.Message(kLibErrUnsafeName, "Skipped unsafe name (outside the extraction folder): " +
@@ -153,7 +171,7 @@ std::int32_t UnzipJob::RunGuarded() {
             return Decision::Skip;
         }
         if (!mayCall) return Decision::NeedsCallback;
-        const bool older = *onDisk < entry.header.dosDateTime;
+        const bool older = *onDisk < entry.dateTime;
         if (options_.update || options_.freshen) {
             if (!older) {
                 channel_.Skipped(entry.name, kSkipFileNewer, 0);
@@ -181,7 +199,7 @@ std::int32_t UnzipJob::RunGuarded() {
     auto fill = [&] {
         while (next < selected.size() && pending.size() < kMaxPending &&
                batchesInFlight < maxBatchesInFlight) {
-            const ArchiveEntry& entry = entries[selected[next]];
+            const ZipDirEntry& entry = entries[selected[next]];
             std::string target;
             bool onDisk = false;
             Decision d = decide(entry, pending.empty(), target, onDisk);
@@ -203,8 +221,8 @@ std::int32_t UnzipJob::RunGuarded() {
                 }
             }
             w.password = password;
-            w.streamed = entry.IsFolder() || entry.values.uncompressedSize > kDecodeBufferedLimit ||
-                         entry.values.compressedSize > kDecodeBufferedLimit;
+            w.streamed = entry.IsFolder() || entry.uncompressedSize > kDecodeBufferedLimit ||
+                         entry.compressedSize > kDecodeBufferedLimit;
             if (w.streamed) {
                 try {
                     w.where = reader->Locate(entry);
@@ -241,8 +259,8 @@ std::int32_t UnzipJob::RunGuarded() {
         }
         Work w = std::move(pending.front());
         pending.pop_front();
-        const ArchiveEntry& entry = entries[w.index];
-        if (!channel_.FileStart(entry.name, entry.values.uncompressedSize)) return done;
+        const ZipDirEntry& entry = entries[w.index];
+        if (!channel_.FileStart(entry.name, entry.uncompressedSize)) return done;
         DecodeSlot* slot = nullptr;
         if (w.batch) {
             w.batchDone.wait();
@@ -335,18 +353,17 @@ std::int32_t UnzipJob::RunGuarded() {
             switch (result.status) {
                 case DecodeStatus::Ok:
                     if (out && !committed)
-                        out->Commit(entry.header.dosDateTime,
-                                    entry.header.externalAttributes & kAttrReadOnly);
+                        out->Commit(entry.dateTime, entry.externalAttributes & kAttrReadOnly);
                     if (!options_.test) folders.Created(w.hostTarget);
-                    if (!w.streamed && !channel_.BytesDone(entry.values.uncompressedSize)) return done + 1;
+                    if (!w.streamed && !channel_.BytesDone(entry.uncompressedSize)) return done + 1;
                     ++done;
                     if (options_.verbose)
                         channel_.Message(kLibOk, (options_.test ? "tested: " : "extracted: ") + shown);
                     break;
                 case DecodeStatus::CrcMismatch:
                     channel_.Message(kLibErrCrc, "CRC error in " + shown);
-                    if (channel_.CrcError(entry.name, result.crc32, entry.header.crc32) && out) {
-                        out->Commit(entry.header.dosDateTime, false);
+                    if (channel_.CrcError(entry.name, result.crc32, entry.crc32) && out) {
+                        out->Commit(entry.dateTime, false);
                         folders.Created(w.hostTarget);
                     }
                     break;

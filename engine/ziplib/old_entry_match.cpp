@@ -29,7 +29,7 @@ bool TwinOnDisk(std::string_view entryName, const SourceFile& file) {
 
 }  // namespace
 
-std::vector<int> MatchOldEntries(const std::vector<ArchiveEntry>& entries,
+std::vector<int> MatchOldEntries(const std::vector<ZipDirEntry>& entries,
                                  const std::vector<SourceFile>& files) {
     std::unordered_map<std::string_view, int> exact;
     std::unordered_map<std::string_view, int, CaseBlindHasher, CaseBlindEqual> caseBlind;
@@ -58,8 +58,8 @@ std::vector<int> MatchOldEntries(const std::vector<ArchiveEntry>& entries,
     return match;
 }
 
-bool FileChanged(const SourceFile& file, const ArchiveEntry& entry) {
-    return file.dosDateTime != entry.header.dosDateTime || file.size != entry.values.uncompressedSize;
+bool FileChanged(const SourceFile& file, const ZipDirEntry& entry) {
+    return file.dosDateTime != entry.dateTime || file.size != entry.uncompressedSize;
 }
 
 bool InSelectionScope(std::string_view entryName, const std::vector<SelectionScope>& scopes, bool recurse,

@@ -11,13 +11,13 @@ namespace vpk::zip {
 // file's entry name is its entry; one differing only in case (written where names are case-blind) is
 // taken when no file is spelled exactly like it. On this host names differing only in case are
 // different files, so an entry stands for one file at most.
-std::vector<int> MatchOldEntries(const std::vector<ArchiveEntry>& entries,
+std::vector<int> MatchOldEntries(const std::vector<ZipDirEntry>& entries,
                                  const std::vector<SourceFile>& files);
 
 // An update replaces an entry when its file changed: its time or its size differs from the entry's.
 // "Newer only" kept stale content for a file restored or copied with its older time, or rewritten in
 // the same 2-second slot.
-bool FileChanged(const SourceFile& file, const ArchiveEntry& entry);
+bool FileChanged(const SourceFile& file, const ZipDirEntry& entry);
 
 // What one file specification of an add selects, in entry-name terms: the name prefix its files get
 // and the mask their names must match.

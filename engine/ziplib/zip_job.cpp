@@ -351,15 +351,15 @@ std::int32_t ZipJob::RunGuarded() {
         submit();
     };
     auto copyOld = [&](int index) {
-        const ArchiveEntry& entry = old->Entries()[static_cast<std::size_t>(index)];
+        const ZipDirEntry& entry = old->Entries()[static_cast<std::size_t>(index)];
         const EntryData where = old->Locate(entry);
         CentralRecord record;
-        record.header = entry.header;
-        record.storedName = entry.storedName;
-        record.extra = RemoveExtraField(entry.extra, kExtraZip64);
-        record.comment = entry.comment;
-        record.uncompressedSize = entry.values.uncompressedSize;
-        record.compressedSize = entry.values.compressedSize;
+        record.header = CentralHeaderOf(entry);
+        record.storedName = entry.StoredName();
+        record.extra = RemoveExtraField(entry.Extra(), kExtraZip64);
+        record.comment = entry.StoredComment();
+        record.uncompressedSize = entry.uncompressedSize;
+        record.compressedSize = entry.compressedSize;
         record.localHeaderOffset = out.Position();
         record.header.diskNumberStart = 0;
         out.CopyFrom(old->Input(), where.headerOffset, where.End() - where.headerOffset);

@@ -1,14 +1,16 @@
 #pragma once
-// Reads the directory of an existing archive for the libraries: end record (ZIP64 aware), every
-// central header with its true 64-bit values, and the position of each entry's data. Damaged input
-// raises ZipFormatError with a message for the user; nothing is trusted before it is checked against
-// the file's size.
+// The libraries' view of an existing archive: its directory as the one directory reader gives it
+// (zip_dir_reader.h, names with "/" as stored, offsets moved to their true position in the file), and
+// the position of each entry's data. An archive that cannot be read at all raises ZipFormatError with a
+// message for the user; a damaged entry raises it only when that entry is located, so the others stay
+// readable.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/zipshared/zip_dir_entry.h"
 #include "engine/zipshared/zip_engine_types.h"
 #include "engine/zipshared/zip_format.h"
 #include "platform/file.h"
@@ -20,18 +22,6 @@ class ZipFormatError : public std::runtime_error {
     explicit ZipFormatError(const std::string& message) : std::runtime_error(message) {}
 };
 
-struct ArchiveEntry {
-    CentralHeader header;
-    std::string storedName;  // header bytes
-    std::string extra;       // central extra field
-    std::string comment;     // entry comment bytes
-    std::string name;        // UTF-8, "/" separators as stored
-    Zip64Values values;      // true sizes and offset (offset already shifted by the archive's bias)
-
-    bool Encrypted() const { return header.flags & kFlagEncrypted; }
-    bool IsFolder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
-};
-
 // Where an entry's data lies, from its local header.
 struct EntryData {
     std::uint64_t headerOffset = 0;  // local header
@@ -41,13 +31,32 @@ struct EntryData {
     std::uint64_t End() const { return dataOffset + compressedSize + descriptorSize; }
 };
 
+// The central header fields of an entry, as a copy of it is written again (the 32-bit sizes and
+// offset are the writer's to fill in).
+inline CentralHeader CentralHeaderOf(const ZipDirEntry& entry) {
+    CentralHeader h;
+    h.versionMadeBy = entry.VersionMadeBy();
+    h.versionNeeded = entry.versionNeeded;
+    h.flags = entry.flags;
+    h.method = entry.compressionMethod;
+    h.dosDateTime = entry.dateTime;
+    h.crc32 = entry.crc32;
+    h.nameLength = entry.nameLength;
+    h.extraLength = entry.extraLength;
+    h.commentLength = entry.commentLength;
+    h.diskNumberStart = static_cast<std::uint16_t>(entry.diskNumberStart);
+    h.internalAttributes = entry.internalAttributes;
+    h.externalAttributes = entry.externalAttributes;
+    return h;
+}
+
 class ZipArchiveReader {
   public:
     // Opens the archive (virtual path) and reads its directory; names are decoded with the code-page
     // rule codePage (zip_names.h).
     explicit ZipArchiveReader(std::string_view path, CodePageOpts codePage = CodePageOpts::cpAuto);
 
-    const std::vector<ArchiveEntry>& Entries() const { return entries_; }
+    const std::vector<ZipDirEntry>& Entries() const { return entries_; }
     const std::string& Comment() const { return comment_; }
     std::uint64_t FileSize() const { return fileSize_; }
     File& Input() { return file_; }
@@ -60,22 +69,15 @@ class ZipArchiveReader {
 
     // Reads and checks the local header of an entry. Worker-safe (positioned reads only); bytes of the
     // archive already in memory (span, from file offset spanStart) are used instead of reading again.
-    EntryData Locate(const ArchiveEntry& entry, const std::uint8_t* span = nullptr,
+    EntryData Locate(const ZipDirEntry& entry, const std::uint8_t* span = nullptr,
                      std::uint64_t spanStart = 0, std::size_t spanSize = 0);
 
   private:
-    void ReadEndRecord();
-    void ReadDirectory();
-
     File file_;
-    CodePageOpts codePage_;
     std::uint64_t fileSize_ = 0;
     std::uint64_t directoryStart_ = 0;  // in the file
-    std::uint64_t directorySize_ = 0;
-    std::uint64_t entryCount_ = 0;
-    std::int64_t bias_ = 0;  // added to recorded offsets (data prefixed without adjusting them)
     std::string comment_;
-    std::vector<ArchiveEntry> entries_;
+    std::vector<ZipDirEntry> entries_;
 };
 
 }  // namespace vpk::zip

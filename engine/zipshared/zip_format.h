@@ -157,6 +157,7 @@ inline constexpr std::uint16_t kVersionZip64 = 45;
 inline constexpr std::uint8_t kHostDos = 0;
 inline constexpr std::uint8_t kHostUnix = 3;
 inline constexpr std::uint8_t kHostNtfs = 11;
+inline constexpr std::uint8_t kHostVfat = 14;
 inline constexpr std::uint8_t kHostOs2Hpfs = 6;
 
 // Extra field header ids.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/ezip_engine.h"
-#include "engine/zip_dir_reader.h"
+#include "engine/zipshared/ezip_engine.h"
+#include "engine/zipshared/zip_dir_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     vpk::MemoryArchiveSource source(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_names.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"

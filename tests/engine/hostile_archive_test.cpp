@@ -110,7 +110,12 @@ TEST_F(HostileArchiveTest, RefusedForExtractionAndTestButListed) {
 }
 
 TEST_F(HostileArchiveTest, MethodsNotImplementedAreUnsupportedNotDamaged) {
-    for (const auto& [method, name] : {std::pair{12, "BZip2"}, {14, "LZMA"}, {9, "Defl64"}, {98, "PPMd"}}) {
+    const std::pair<int, const char*> methods[] = {
+        {9, "unsupported method: Defl64"},  {98, "unsupported method: PPMd"},
+        {6, "unsupported method: Implode"}, {1, "unsupported method: Shrink"},
+        {3, "unsupported method: Reduce"},  {99, "encrypted with AES"},
+        {77, "unknown method 77"}};
+    for (const auto& [method, name] : methods) {
         SCOPED_TRACE(name);
         const std::string host = dir_ / "m.zip";
         test::WriteHostFile(host, Patched([method = method](std::string& b) {
@@ -122,7 +127,7 @@ TEST_F(HostileArchiveTest, MethodsNotImplementedAreUnsupportedNotDamaged) {
         engine_.SetExtrOptions({ExtrOptsEnum::ExtrTest});
         engine_.ExtractFiles();
         EXPECT_EQ(engine_.LastCall().failed, 1);
-        EXPECT_NE(messages_.find(std::string("unsupported method (") + name), std::string::npos) << messages_;
+        EXPECT_NE(messages_.find(name), std::string::npos) << messages_;
         EXPECT_EQ(messages_.find("Damaged"), std::string::npos) << messages_;
     }
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/zip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_format.h"
 #include "support/test_support.h"
 #include "zip_test_archive.h"
@@ -53,7 +53,8 @@ TEST(SpanDisksTest, ListingTheLastPieceReadsTheDirectoryFromTheFirst) {
     std::remove((dir / "set001.zip").c_str());
     engine.SetZipFileName(dir / "set002.zip");
     EXPECT_EQ(engine.ZipFileName(), "");
-    EXPECT_EQ(reported, std::vector<int>{zipmsg::kInputMissing});
+    EXPECT_EQ(reported, std::vector<int>{zipmsg::kPieceMissing});
+    EXPECT_NE(engine.LastMessage().find("set001.zip"), std::string::npos) << engine.LastMessage();
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "engine/zip_dir_reader.h"
+#include "engine/zipshared/zip_dir_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine/ezip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/ezip_engine.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_format.h"
 #include "zip_test_archive.h"
 
@@ -29,7 +29,7 @@ Listing ListBytes(const std::string& bytes, CodePageOpts codePage = CodePageOpts
     Listing listing;
     MemoryArchiveSource source(bytes);
     ZipDirReaderHooks hooks;
-    hooks.warn = [&](int id) { listing.warnings.push_back(id); };
+    hooks.warn = [&](int id, std::string_view) { listing.warnings.push_back(id); };
     hooks.entry = [&](int seq, const ZipDirEntry&) { listing.sequence.push_back(seq); };
     try {
         ReadZipDirectory(source, label, codePage, hooks, listing.directory);
@@ -63,7 +63,7 @@ TEST(ZipDirReaderTest, ReadsEntriesWithBackslashNamesCommentsAndOrder) {
     ASSERT_EQ(l.directory.entries.size(), 3u);
     EXPECT_EQ(l.directory.entries[1].name, "Letters\\ann.txt");
     EXPECT_EQ(l.directory.entries[2].name, "Photos\\holiday.b64");
-    EXPECT_EQ(l.directory.entries[2].comment, "sunny");
+    EXPECT_EQ(EntryComment(l.directory.entries[2], CodePageOpts::cpAuto), "sunny");
     EXPECT_EQ(l.directory.entries[2].uncompressedSize, 300u);
     EXPECT_EQ(l.directory.entries[1].localHeaderOffset, 30u + 9 + 10);
     EXPECT_EQ(l.directory.comment, "Backup of May");
@@ -160,9 +160,11 @@ TEST(ZipDirReaderTest, Zip64FieldsCarryTheTrueValues) {
                          {.zip64EndRecord = true});
     const Listing l = ListBytes(bytes);
     ASSERT_EQ(l.error, 0) << l.errorText;
-    EXPECT_TRUE(l.warnings.empty());
+    // "big" claims more bytes than the archive has: listed with its true values, marked damaged.
+    EXPECT_EQ(l.warnings, std::vector<int>{zipmsg::kDamagedEntry});
     EXPECT_TRUE(l.directory.layout.zip64);
     ASSERT_EQ(l.directory.entries.size(), 2u);
+    EXPECT_EQ(l.directory.entries[1].damage, EntryDamage::SizeTooLarge);
     EXPECT_EQ(l.directory.entries[0].uncompressedSize, 3u);
     EXPECT_EQ(l.directory.entries[1].uncompressedSize, fiveGiB);
     EXPECT_EQ(l.directory.entries[1].compressedSize, fiveGiB);

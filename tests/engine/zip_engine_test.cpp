@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/library_binding.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "platform/dialogs.h"
 #include "platform/event_pump.h"
 #include "platform/program_paths.h"

@@ -31,7 +31,7 @@ class EngineLibTest : public ::testing::Test {
     static std::map<std::string, std::uint16_t> Methods(const std::string& virtualArchive) {
         std::map<std::string, std::uint16_t> out;
         zip::ZipArchiveReader reader(virtualArchive);
-        for (const auto& e : reader.Entries()) out[e.name] = e.header.method;
+        for (const auto& e : reader.Entries()) out[e.name] = e.compressionMethod;
         return out;
     }
 

@@ -195,22 +195,23 @@ TEST_F(UnzipTest, DamagedDataIsReportedAndTheTargetNotReplaced) {
 TEST_F(UnzipTest, AmongManySmallEntriesADamagedOneSpoilsOnlyItself) {
     // Small entries are read and expanded in groups: a broken header or CRC inside a group must
     // still be reported at its own turn, and its neighbours extracted whole.
-    std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                         "for i in range(80):\n"
-                         "  z.writestr('f%02d.txt' % i, ('entry %d ' % i) * (i * 7 + 1),\n"
-                         "             zipfile.ZIP_STORED if i % 2 else zipfile.ZIP_DEFLATED)\n"
-                         "z.close()\n";
+    std::string script =
+        "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+        "for i in range(80):\n"
+        "  z.writestr('f%02d.txt' % i, ('entry %d ' % i) * (i * 7 + 1),\n"
+        "             zipfile.ZIP_STORED if i % 2 else zipfile.ZIP_DEFLATED)\n"
+        "z.close()\n";
     WriteHostFile(install.Root() + "/make.py", script);
     ASSERT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(C("many.zip"))), 0);
     std::uint64_t headerOf37 = 0, dataOf51 = 0;
     {
         zip::ZipArchiveReader reader("C:\\many.zip");
         ASSERT_EQ(reader.Entries().size(), 80u);
-        headerOf37 = reader.Entries()[37].values.localHeaderOffset;
+        headerOf37 = reader.Entries()[37].localHeaderOffset;
         dataOf51 = reader.Locate(reader.Entries()[51]).dataOffset;
     }
     std::string bytes = ReadHostFile(C("many.zip"));
-    bytes[headerOf37] = 'X';  // the local header signature
+    bytes[headerOf37] = 'X';      // the local header signature
     bytes[dataOf51 + 3] ^= 0x20;  // stored data: a CRC error
     WriteHostFile(C("many.zip"), bytes);
 
@@ -256,23 +257,30 @@ TEST_F(UnzipTest, BadArchivesGiveAClearMessageAndNoCrash) {
         return s;
     };
     const std::size_t central = zip::Get32(reinterpret_cast<const std::uint8_t*>(good.data()) + end + 16);
-    const std::pair<const char*, std::string> cases[] = {
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"no end record", std::string(good.size(), 'x')},
-        {"directory past the end", patch32(good, end + 16, 0x7FFFFFF0)},
-        {"entry count lies", patch16(patch16(good, end + 8, 60000), end + 10, 60000)},
-        {"huge name length", patch16(good, central + 28, 0xFFFF)},
-        {"compressed size lies", patch32(good, central + 20, 0x7FFFFFF0)},
-        {"local header offset lies", patch32(good, central + 42, 0x00FFFFFF)},
+    // An archive that cannot be read at all tests nothing; one bad entry is reported alone and its
+    // intact neighbour is still tested (the listing reads the same directory).
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int tested;
     };
-    for (const auto& [what, bytes] : cases) {
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), 0},
+        {"no end record", std::string(good.size(), 'x'), 0},
+        {"directory past the end (read from where it ends)", patch32(good, end + 16, 0x7FFFFFF0), 2},
+        {"entry count lies", patch16(patch16(good, end + 8, 60000), end + 10, 60000), 0},
+        {"huge name length", patch16(good, central + 28, 0xFFFF), 0},
+        {"compressed size lies", patch32(good, central + 20, 0x7FFFFFF0), 1},
+        {"local header offset lies", patch32(good, central + 42, 0x00FFFFFF), 1},
+    };
+    for (const auto& [what, bytes, tested] : cases) {
         SCOPED_TRACE(what);
         WriteHostFile(C("bad.zip"), bytes);
         UnzipRequest r;
         r.archive = "C:\\bad.zip";
         r.test = true;
-        EXPECT_EQ(lib.Unzip(r), 0);
-        EXPECT_TRUE(lib.HasMessage(kLibErrArchive));
+        EXPECT_EQ(lib.Unzip(r), tested);
+        EXPECT_EQ(lib.HasMessage(kLibErrArchive), tested < 2);
     }
 }
 

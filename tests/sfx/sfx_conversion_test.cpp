@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "engine/zip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/sfx_block.h"
 #include "engine/zipshared/sfx_icon_image.h"
 #include "platform/file_system.h"

@@ -29,7 +29,7 @@ TEST_F(Zip64SizeTest, AnEntryOfMoreThan4GiBRoundTrips) {
     {
         zip::ZipArchiveReader reader("C:\\big.zip");
         ASSERT_EQ(reader.Entries().size(), 1u);
-        EXPECT_EQ(reader.Entries()[0].values.uncompressedSize, size);
+        EXPECT_EQ(reader.Entries()[0].uncompressedSize, size);
     }
     UnzipRequest test;
     test.archive = "C:\\big.zip";

@@ -1,4 +1,4 @@
-#include "engine/archive_source.h"
+#include "engine/zipshared/archive_source.h"
 
 #include <algorithm>
 #include <cstring>

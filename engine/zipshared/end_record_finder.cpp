@@ -1,11 +1,11 @@
-#include "engine/end_record_finder.h"
+#include "engine/zipshared/end_record_finder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "engine/ezip_engine.h"
-#include "engine/zip_messages.h"
+#include "engine/zipshared/ezip_engine.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_format.h"
 
 namespace vpk {
@@ -69,9 +69,22 @@ void ReadZip64Record(ArchiveSource& source, const zip::EndRecord& record, EndRec
     }
     std::uint8_t bytes[zip::kZip64EndRecordSize];
     zip::Zip64EndRecord z64;
+    // Signature bytes alone prove nothing: a stored name may end in "PK\6\7" right before the end
+    // record. A record is taken only when its directory fits before it and the plain record's fields
+    // that are not markers agree with it.
+    auto consistent = [&] {
+        if (record.entriesTotal != zip::kZip64Marker16 && record.entriesTotal != (z64.entriesTotal & 0xFFFF))
+            return false;
+        if (record.directorySize != zip::kZip64Marker32 && record.directorySize != z64.directorySize)
+            return false;
+        if (record.directoryOffset != zip::kZip64Marker32 && record.directoryOffset != z64.directoryOffset)
+            return false;
+        return record.diskNumber == zip::kZip64Marker16 || record.diskNumber == z64.diskNumber;
+    };
     auto tryAt = [&](std::uint64_t pos) {
         if (pos + zip::kZip64EndRecordSize > locatorPos) return false;
         if (source.ReadAt(bytes, sizeof bytes, pos) != sizeof bytes || !z64.Parse(bytes)) return false;
+        if (z64.directorySize > pos || !consistent()) return false;
         where.zip64RecordPosition = pos;
         return true;
     };

@@ -1,8 +1,8 @@
-#include "engine/ezip_engine.h"
+#include "engine/zipshared/ezip_engine.h"
 
 #include <cctype>
 
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 
 namespace vpk {
 

@@ -72,6 +72,9 @@ inline constexpr int kDirectoryOutsideArchive = 11047;
 inline constexpr int kExtractFolderMissing = 11048;
 inline constexpr int kOverlappingEntries = 11049;
 inline constexpr int kCommentTooLong = 11050;
+inline constexpr int kEntryCountDiffers = 11051;
+inline constexpr int kDamagedEntry = 11052;
+inline constexpr int kPieceMissing = 11053;
 
 // How bad a message is. Callers (the runner, vpkcli, the viewer) read this instead of keeping lists of
 // numbers: Information and Warning leave the call a success; EntryFailed means one entry was not done

@@ -1,15 +1,21 @@
 #pragma once
-// Reading an archive's central directory without any library: the end record, then every central
-// header, into ZipDirEntry records. TZipEngine::List wraps it with the drive checks, the reporting and
-// the events; the fuzz target and tests call it directly on bytes in memory.
+// The one reader of an archive's central directory: the end record (end_record_finder.h), then every
+// central header, into ZipDirEntry records. TZipEngine::List wraps it with the drive checks, the
+// reporting and the events; the libraries' ZipArchiveReader with the checks extraction needs; the fuzz
+// target and tests call it directly on bytes in memory.
+//
+// The end record's entry count is not trusted: writers without ZIP64 store the count modulo 65536, and
+// some store less than they wrote. Headers are read until the directory's recorded size is used up
+// (and at least as many as counted); a count that disagrees is a warning.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/archive_source.h"
-#include "engine/end_record_finder.h"
-#include "engine/zip_dir_entry.h"
+#include "engine/zipshared/archive_source.h"
+#include "engine/zipshared/end_record_finder.h"
+#include "engine/zipshared/zip_dir_entry.h"
 #include "engine/zipshared/code_page_rule.h"
 
 namespace vpk {
@@ -30,6 +36,7 @@ struct ArchiveLayout {
     std::uint32_t currentDisk = 0;    // the disk open when the listing ended
     std::uint8_t lastHostSystem = 0;  // of the last central header read (code-page rule)
     std::uint8_t lastMadeByVersion = 0;
+    std::uint64_t recordedEntries = 0;  // the end record's count (entries.size() is what was read)
     std::string volumeLabel;
     bool IsMultiDisk() const { return endRecordDisk > 0; }
 };
@@ -38,11 +45,16 @@ struct ZipDirectory {
     std::vector<ZipDirEntry> entries;
     std::string comment;  // archive form
     std::uint64_t prefixSize = 0;
+    bool overlapping = false;  // entries share their data (warning 11049): not to be extracted
     ArchiveLayout layout;
 };
 
+// How names are given: the engine lists with "\" separators, the libraries keep "/" as stored.
+enum class NameForm { Backslashes, AsStored };
+
 struct ZipDirReaderHooks {
-    std::function<void(int messageId)> warn;                         // 10203, 10204, 10201 …
+    // 10203, 10204, 11049 …; detail follows the table text (the damaged entry's name, the counts).
+    std::function<void(int messageId, std::string_view detail)> warn;
     std::function<void(int seqNo, const ZipDirEntry& entry)> entry;  // per entry, from 1
     // Another piece of a multi-disk set, opened for reading; nullptr when it cannot be had. The
     // source stays owned by the caller and valid until the next call.
@@ -51,7 +63,10 @@ struct ZipDirReaderHooks {
 
 // Reads the directory of the archive in source into out. Failures raise EZipEngine with the message
 // that says why; the entries read before the failure stay in out.entries and out.prefixSize is then 0.
+// An entry whose data cannot be where the directory says is listed with its `damage` set and warning
+// 11052; it does not stop the listing.
 void ReadZipDirectory(ArchiveSource& source, const std::string& volumeLabel, CodePageOpts codePage,
-                      const ZipDirReaderHooks& hooks, ZipDirectory& out);
+                      const ZipDirReaderHooks& hooks, ZipDirectory& out,
+                      NameForm form = NameForm::Backslashes);
 
 }  // namespace vpk

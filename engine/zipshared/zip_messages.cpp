@@ -1,4 +1,4 @@
-#include "engine/zip_messages.h"
+#include "engine/zipshared/zip_messages.h"
 
 #include <algorithm>
 #include <array>
@@ -89,6 +89,10 @@ constexpr std::array kMessages = {
     MessageRow{11049, Severity::Warning,
                "Warning - entries of this archive share their data: it will not be extracted or tested"},
     MessageRow{11050, Severity::Fatal, "The comment is longer than an archive can hold (65535 bytes)"},
+    MessageRow{11051, Severity::Warning,
+               "Warning - the end record's entry count differs from the directory: "},
+    MessageRow{11052, Severity::Warning, "Warning - damaged entry, it will not be extracted: "},
+    MessageRow{11053, Severity::Fatal, "A piece of the multi-disk archive is missing: %s"},
 };
 
 static_assert(std::is_sorted(kMessages.begin(), kMessages.end(),

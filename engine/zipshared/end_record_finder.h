@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/archive_source.h"
+#include "engine/zipshared/archive_source.h"
 
 namespace vpk {
 
