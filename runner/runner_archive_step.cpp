@@ -186,7 +186,8 @@ void Runner::Zippage() {
     e.SetSFXOptions(sfx);
 
     e.SetAddCompLevel(state_.Level);
-    AddOpts add{AddOptsEnum::AddDirNames, AddOptsEnum::AddHiddenFiles};
+    // Every folder has its entry: its mode (a private ~/.ssh) and time come back with it.
+    AddOpts add{AddOptsEnum::AddDirNames, AddOptsEnum::AddHiddenFiles, AddOptsEnum::AddSeparateDirs};
     if (state_.CbSubDir) add.Include(AddOptsEnum::AddRecurseDirs);
     encrypt_ = false;
     password_.clear();

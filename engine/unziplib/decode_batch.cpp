@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "engine/zip_byte_buffer.h"
+#include "engine/zip_unix_fields.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 
@@ -28,8 +29,8 @@ void WriteSlot(DecodeSlot& slot) {
         slot.file = std::make_unique<PendingFile>(slot.host, slot.replacing);
         slot.file->Write(slot.result.data, slot.result.size);
         if (status == DecodeStatus::Ok) {
-            slot.file->Commit(slot.entry->header.dosDateTime,
-                              slot.entry->header.externalAttributes & kAttrReadOnly);
+            slot.file->Commit(EntryModificationTime(slot.entry->header, slot.entry->extra),
+                              ExtractedPermissions(slot.entry->header));
             slot.committed = true;
         }
     } catch (const PlatformError& e) {

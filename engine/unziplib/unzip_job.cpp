@@ -8,11 +8,13 @@
 #include <stdexcept>
 
 #include "engine/unziplib/decode_batch.h"
+#include "engine/unziplib/deferred_entries.h"
 #include "engine/unziplib/entry_decoder.h"
 #include "engine/unziplib/extract_path.h"
 #include "engine/unziplib/target_folders.h"
 #include "engine/zip_archive_reader.h"
 #include "engine/zip_names.h"
+#include "engine/zip_unix_fields.h"
 #include "engine/zip_worker_pool.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
@@ -43,6 +45,7 @@ struct Work {
     bool replacing = false;  // a file of that name is on disk
     std::string damage;      // the local header could not be read
     bool streamed = false;
+    bool link = false;  // made as a symbolic link once every file is written
     EntryData where;
     std::optional<std::string> password;
     std::string placeError;              // the target could not be placed
@@ -115,6 +118,8 @@ std::int32_t UnzipJob::RunGuarded() {
     std::int32_t done = 0;
 
     TargetFolders folders;
+    folders.Confine(base);
+    DeferredEntries deferred;
     WorkerPool pool;
     std::deque<Work> pending;
     std::size_t next = 0;
@@ -144,7 +149,7 @@ std::int32_t UnzipJob::RunGuarded() {
         if (entry.IsFolder()) return Decision::Go;
         bool listed = true;
         const auto host = folders.HostPath(target, &listed);
-        const auto onDisk = host && listed ? HostFileDosTime(*host) : std::nullopt;
+        const auto onDisk = host && listed ? HostFileTime(*host) : std::nullopt;
         onDiskNow = onDisk.has_value();
         if (!onDisk) {
             if (!options_.freshen) return Decision::Go;
@@ -153,7 +158,7 @@ std::int32_t UnzipJob::RunGuarded() {
             return Decision::Skip;
         }
         if (!mayCall) return Decision::NeedsCallback;
-        const bool older = *onDisk < entry.header.dosDateTime;
+        const bool older = *onDisk < EntryModificationTime(entry.header, entry.extra);
         if (options_.update || options_.freshen) {
             if (!older) {
                 channel_.Skipped(entry.name, kSkipFileNewer, 0);
@@ -203,7 +208,8 @@ std::int32_t UnzipJob::RunGuarded() {
                 }
             }
             w.password = password;
-            w.streamed = entry.IsFolder() || entry.values.uncompressedSize > kDecodeBufferedLimit ||
+            w.link = !options_.test && !entry.IsFolder() && IsLinkEntry(entry.header);
+            w.streamed = entry.IsFolder() || w.link || entry.values.uncompressedSize > kDecodeBufferedLimit ||
                          entry.values.compressedSize > kDecodeBufferedLimit;
             if (w.streamed) {
                 try {
@@ -259,10 +265,16 @@ std::int32_t UnzipJob::RunGuarded() {
             continue;
         }
         if (entry.IsFolder()) {
-            if (!options_.test && !folders.Make(w.target)) {
+            const auto made = options_.test ? std::nullopt : folders.Make(w.target);
+            if (!options_.test && !made) {
                 channel_.Message(kLibErrWrite, "Cannot create the folder " + w.target);
                 channel_.Skipped(entry.name, kSkipWriteError, kLibErrWrite);
             } else {
+                if (made) {
+                    const auto mode = EntryUnixMode(entry.header);
+                    deferred.AddFolder(*made, EntryModificationTime(entry.header, entry.extra),
+                                       mode ? std::optional<std::uint32_t>(*mode & 0777) : std::nullopt);
+                }
                 ++done;
             }
             fill();
@@ -280,14 +292,18 @@ std::int32_t UnzipJob::RunGuarded() {
         bool stopped = false;
         bool fromWorker = false;  // the worker wrote (and committed) the file itself
         bool committed = false;
+        std::string linkTarget;
         // Expands once with the given password; streamed entries go straight into the output file.
         auto decodeNow = [&](const std::optional<std::string>& tryPassword) {
             out.reset();
-            if (!options_.test) out = std::make_unique<PendingFile>(w.hostTarget, w.replacing);
+            linkTarget.clear();
+            if (!options_.test && !w.link) out = std::make_unique<PendingFile>(w.hostTarget, w.replacing);
             if (w.streamed) {
                 return DecodeStreamed(reader->Input(), entry, w.where, tryPassword,
                                       [&](const std::uint8_t* data, std::size_t size) {
                                           if (out) out->Write(data, size);
+                                          if (w.link)
+                                              linkTarget.append(reinterpret_cast<const char*>(data), size);
                                           return channel_.BytesDone(size);
                                       });
             }
@@ -335,8 +351,11 @@ std::int32_t UnzipJob::RunGuarded() {
             switch (result.status) {
                 case DecodeStatus::Ok:
                     if (out && !committed)
-                        out->Commit(entry.header.dosDateTime,
-                                    entry.header.externalAttributes & kAttrReadOnly);
+                        out->Commit(EntryModificationTime(entry.header, entry.extra),
+                                    ExtractedPermissions(entry.header));
+                    if (w.link)
+                        deferred.AddLink(w.hostTarget, linkTarget,
+                                         EntryModificationTime(entry.header, entry.extra));
                     if (!options_.test) folders.Created(w.hostTarget);
                     if (!w.streamed && !channel_.BytesDone(entry.values.uncompressedSize)) return done + 1;
                     ++done;
@@ -346,7 +365,8 @@ std::int32_t UnzipJob::RunGuarded() {
                 case DecodeStatus::CrcMismatch:
                     channel_.Message(kLibErrCrc, "CRC error in " + shown);
                     if (channel_.CrcError(entry.name, result.crc32, entry.header.crc32) && out) {
-                        out->Commit(entry.header.dosDateTime, false);
+                        out->Commit(EntryModificationTime(entry.header, entry.extra),
+                                    ExtractedPermissions(entry.header));
                         folders.Created(w.hostTarget);
                     }
                     break;
@@ -371,6 +391,10 @@ std::int32_t UnzipJob::RunGuarded() {
         if (channel_.Cancelled()) return done;
         fill();
     }
+    deferred.Finish([&](const std::string& host, const std::string& reason) {
+        channel_.Message(kLibErrWrite, "Cannot make the link " + host + ": " + reason);
+        --done;
+    });
     return done;
 }
 

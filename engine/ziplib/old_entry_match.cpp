@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/zip_names.h"
+#include "engine/zip_unix_fields.h"
 #include "platform/text_codec.h"
 
 namespace vpk::zip {
@@ -59,7 +60,17 @@ std::vector<int> MatchOldEntries(const std::vector<ArchiveEntry>& entries,
 }
 
 bool FileChanged(const SourceFile& file, const ArchiveEntry& entry) {
-    return file.dosDateTime != entry.header.dosDateTime || file.size != entry.values.uncompressedSize;
+    if (file.size != entry.values.uncompressedSize) return true;
+    // A UTC time compares whatever the time zone of either run; an entry without one has only its
+    // local DOS time.
+    if (const auto utc = ExtraModificationTime(entry.extra)) {
+        if (*utc != file.mtime) return true;
+    } else if (file.dosDateTime != entry.header.dosDateTime) {
+        return true;
+    }
+    // A changed mode (a key made private, a script made executable) is a change to back up.
+    const auto mode = EntryUnixMode(entry.header);
+    return mode && file.mode != 0 && *mode != (file.mode & 0xFFFF);
 }
 
 bool InSelectionScope(std::string_view entryName, const std::vector<SelectionScope>& scopes, bool recurse,

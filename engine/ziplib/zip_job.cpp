@@ -216,6 +216,8 @@ std::int32_t ZipJob::RunGuarded() {
         SourceCollector collector(collect);
         for (const auto& spec : options_.specs)
             if (!collector.AddSpec(spec)) Report(kLibErrWarning, "No file matches " + spec);
+        for (const std::string& line : collector.Skipped())
+            Report(kLibErrFileRead, "Skipped, cannot read " + line);
         sources = collector.TakeFiles();
 
         std::vector<int> replacement;
