@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/zip_byte_buffer.h"
-#include "engine/zip_unix_fields.h"
+#include "engine/zipshared/zip_byte_buffer.h"
+#include "engine/zipshared/zip_unix_fields.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/zip_names.h"
-#include "engine/zip_unix_fields.h"
+#include "engine/zipshared/zip_names.h"
+#include "engine/zipshared/zip_unix_fields.h"
 #include "platform/text_codec.h"
 
 namespace vpk::zip {

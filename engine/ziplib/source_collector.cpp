@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/zip_names.h"
 #include "engine/ziplib/folder_tree_scan.h"
 #include "engine/ziplib/host_entry.h"
+#include "engine/zipshared/zip_names.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 

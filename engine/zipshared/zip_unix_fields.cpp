@@ -1,4 +1,4 @@
-#include "engine/zip_unix_fields.h"
+#include "engine/zipshared/zip_unix_fields.h"
 
 #include "platform/file_system.h"
 

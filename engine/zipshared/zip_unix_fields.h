@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk::zip {
 
