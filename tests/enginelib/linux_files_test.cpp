@@ -1,6 +1,7 @@
 // Linux files as they are through add and extract: modes, symbolic links (stored, never followed),
 // special files (never opened), empty folders and folder times, UTC times beyond the DOS range, any
 // name; extraction that never writes through a link; the peers' view of the same archive.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +37,7 @@ std::map<std::string, Node> Snapshot(const std::string& root) {
             node.data = fs::read_symlink(path).string();
         else if (S_ISREG(st.st_mode))
             node.data = ReadHostFile(path);
-        nodes[fs::relative(path, root).string()] = node;
+        nodes[it->path().lexically_relative(root).string()] = node;  // links not resolved
     }
     return nodes;
 }
@@ -132,11 +133,11 @@ class LinuxFilesTest : public EngineLibTest {
 
 TEST_F(LinuxFilesTest, TreeRoundTripsWithModesLinksTimesAndNames) {
     MakeTree();
-    ASSERT_EQ(AddTree("C:\\a.zip"), 18);  // 11 files, 5 links, 4 folders … less the pipe: see below
+    ASSERT_EQ(AddTree("C:\\a.zip"), 20);  // 9 files, 5 links, 6 folders: all but the pipe
     EXPECT_TRUE(Reported(kLibErrFileRead, "fifo")) << "the pipe is named as skipped";
     EXPECT_FALSE(HostExists(C("a.zip")) && ReadHostFile(C("a.zip")).find("root:") != std::string::npos)
         << "a link's target, never what it points to";
-    ASSERT_EQ(ExtractAllTo("C:\\a.zip", "C:\\out"), 18);
+    ASSERT_EQ(ExtractAllTo("C:\\a.zip", "C:\\out"), 20);
     const auto got = Snapshot(C("out/src"));
     const auto want = Expected();
     for (const auto& [name, node] : want) {
@@ -163,8 +164,9 @@ TEST_F(LinuxFilesTest, UpdateComparesUtcTimesWhateverTheTimeZone) {
     TimeZone zone("Asia/Tokyo");
     EXPECT_EQ(AddTree("C:\\tz.zip", true), 0) << "nothing changed";
     EXPECT_TRUE(Reported(kLibErrNothingToDo, ""));
-    WriteHostFile(src + "/docs/sub/a.txt", "dox");  // same size, new time
-    ::chmod((src + "/bin/run.sh").c_str(), 0700);   // new mode only
+    WriteHostFile(src + "/docs/sub/a.txt", "dox");  // same size, another time
+    SetTime(src + "/docs/sub/a.txt", k2001 + 60);
+    ::chmod((src + "/bin/run.sh").c_str(), 0700);  // new mode only
     SetTime(src + "/bin/run.sh", Snapshot(src)["bin/run.sh"].mtime);
     EXPECT_EQ(AddTree("C:\\tz.zip", true), 2);
     ASSERT_GT(ExtractAllTo("C:\\tz.zip", "C:\\tzout"), 0);
@@ -275,7 +277,9 @@ TEST_F(LinuxFilesTest, PeersReadTheTreeWithModesAndLinks) {
             EXPECT_EQ(got.at(name).mode, want.at(name).mode);
             EXPECT_EQ(got.at(name).data, want.at(name).data);
         }
-        if (peer.absoluteLinks) EXPECT_EQ(got.at("root-link").data, "/");
+        if (peer.absoluteLinks) {
+            EXPECT_EQ(got.at("root-link").data, "/");
+        }
         EXPECT_EQ(got.at("old1975.txt").mtime, k1975);
     }
 }
