@@ -186,8 +186,7 @@ void Runner::Zippage() {
     e.SetSFXOptions(sfx);
 
     e.SetAddCompLevel(state_.Level);
-    // Every folder has its entry: its mode (a private ~/.ssh) and time come back with it.
-    AddOpts add{AddOptsEnum::AddDirNames, AddOptsEnum::AddHiddenFiles, AddOptsEnum::AddSeparateDirs};
+    AddOpts add{AddOptsEnum::AddDirNames, AddOptsEnum::AddHiddenFiles};
     if (state_.CbSubDir) add.Include(AddOptsEnum::AddRecurseDirs);
     encrypt_ = false;
     password_.clear();

@@ -1,5 +1,7 @@
 #include "engine/unziplib/unzip_job.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -184,6 +186,13 @@ std::int32_t UnzipJob::RunGuarded() {
             } else {
                 w.placeError = "cannot place " + w.target;
             }
+        } else if (!options_.test) {
+            // Known before any later entry is placed: a folder already there is not extracted again
+            // (only its time and mode are set), so extracting over a tree whose files are all kept
+            // extracts nothing.
+            const auto host = folders.HostPath(w.target);
+            struct stat st {};
+            w.replacing = host && ::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         w.password = password;
         w.link = !options_.test && !entry.IsFolder() && IsLinkEntry(entry.header);
@@ -235,7 +244,7 @@ std::int32_t UnzipJob::RunGuarded() {
                     deferred.AddFolder(*made, EntryModificationTime(entry.header, entry.extra),
                                        mode ? std::optional<std::uint32_t>(*mode & 0777) : std::nullopt);
                 }
-                ++done;
+                if (!w.replacing) ++done;
             }
             return true;
         }
