@@ -43,10 +43,15 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view pattern, std
         if (name == "." || name == ".." || pattern.empty() || !WildcardMatch(pattern, name)) continue;
         // Looked up from the open folder, not walked again from the root for every name.
         struct stat st {};
-        if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 &&
-            ::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const std::uint32_t hostMode = st.st_mode;
+        // A link is described by what it points to (a dangling one by itself).
+        if (S_ISLNK(st.st_mode)) {
+            struct stat target {};
+            if (::fstatat(::dirfd(dir), e->d_name, &target, 0) == 0) st = target;
+        }
         FindEntry entry;
+        entry.hostMode = hostMode;
         entry.attributes = host::AttributesOf(prefix + e->d_name, st);
         if (entry.attributes & excluded) continue;
         entry.name = name;

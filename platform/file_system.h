@@ -52,6 +52,9 @@ struct FindEntry {
     std::uint64_t size = 0;
     std::uint32_t dosDateTime = 0;
     std::int64_t mtime = 0;       // seconds since the epoch
+    // The name itself, a link not followed (st_mode of lstat): tells links, pipes, sockets and device
+    // nodes from files. The fields above describe what a link points to, when it points anywhere.
+    std::uint32_t hostMode = 0;
 };
 
 struct FileInfo {

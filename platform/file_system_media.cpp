@@ -169,7 +169,9 @@ bool FileSystem::SetVolumeLabel(char letter, std::string_view label) {
 bool FileSystem::IsFileInUse(std::string_view path) const {
     const auto host = ToHost(path);
     if (!host) return false;
-    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A link is stored as a link, so only the name itself matters: never opened through (it may lead
+    // to a device).
+    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
     bool inUse = false;
     // A record lock (fcntl) held by another process on any part of the file.

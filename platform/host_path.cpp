@@ -46,18 +46,63 @@ namespace {
 constexpr char kColonSpelling[] = "\xEF\x80\xBA";
 constexpr char kBackslashSpelling[] = "\xEF\x81\x9C";
 
+// Length of the valid UTF-8 sequence starting at p (at most n bytes), 0 when there is none.
+std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t n) {
+    if (p[0] < 0x80) return 1;
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if ((p[0] & 0xE0) == 0xC0) {
+        length = 2;
+        code = p[0] & 0x1F;
+    } else if ((p[0] & 0xF0) == 0xE0) {
+        length = 3;
+        code = p[0] & 0x0F;
+    } else if ((p[0] & 0xF8) == 0xF0) {
+        length = 4;
+        code = p[0] & 0x07;
+    } else {
+        return 0;
+    }
+    if (length > n) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// A byte that is no part of valid UTF-8 is spelled U+F000 + byte (U+F080 to U+F0FF): EF 82 80 to EF 83 BF.
+void AppendByteSpelling(std::string& out, unsigned char byte) {
+    out += '\xEF';
+    out += static_cast<char>(0x80 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3F));
+}
+
 }  // namespace
 
 std::string VirtualNameOf(std::string_view hostName) {
-    if (hostName.find_first_of(":\\") == std::string_view::npos) return std::string(hostName);
+    bool plain = hostName.find_first_of(":\\") == std::string_view::npos;
+    for (std::size_t i = 0; plain && i < hostName.size(); ++i)
+        plain = static_cast<unsigned char>(hostName[i]) < 0x80;
+    if (plain) return std::string(hostName);
     std::string name;
-    for (char c : hostName) {
-        if (c == ':')
+    const auto* bytes = reinterpret_cast<const unsigned char*>(hostName.data());
+    for (std::size_t i = 0; i < hostName.size();) {
+        const char c = hostName[i];
+        if (c == ':') {
             name += kColonSpelling;
-        else if (c == '\\')
+        } else if (c == '\\') {
             name += kBackslashSpelling;
-        else
-            name += c;
+        } else if (const std::size_t length = Utf8SequenceAt(bytes + i, hostName.size() - i); length > 0) {
+            name.append(hostName.substr(i, length));
+            i += length;
+            continue;
+        } else {
+            AppendByteSpelling(name, bytes[i]);
+        }
+        ++i;
     }
     return name;
 }
@@ -67,11 +112,16 @@ std::string HostNameOf(std::string_view virtualName) {
     std::string name;
     for (std::size_t i = 0; i < virtualName.size(); ++i) {
         const std::string_view rest = virtualName.substr(i, 3);
+        const auto second = rest.size() == 3 ? static_cast<unsigned char>(rest[1]) : 0;
         if (rest == kColonSpelling) {
             name += ':';
             i += 2;
         } else if (rest == kBackslashSpelling) {
             name += '\\';
+            i += 2;
+        } else if (rest[0] == '\xEF' && (second == 0x82 || second == 0x83) &&
+                   (static_cast<unsigned char>(rest[2]) & 0xC0) == 0x80) {
+            name += static_cast<char>(((second & 0x03) << 6) | (static_cast<unsigned char>(rest[2]) & 0x3F));
             i += 2;
         } else {
             name += virtualName[i];

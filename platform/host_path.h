@@ -20,7 +20,9 @@ std::uint32_t AttributesOf(const std::string& hostPath, const struct stat& st);
 // folder separator there). In virtual paths they are spelled with private-use characters, U+F000 plus
 // the character's code (':' is U+F03A, '\\' is U+F05C), as compatibility layers do, so such a file can
 // be listed, backed up, stored and restored by its virtual name and comes back under its host name.
-// Every other character is the same in both spellings.
+// A byte that is no part of valid UTF-8 (a name written in another encoding) is spelled U+F000 plus
+// the byte (U+F080 to U+F0FF), so the text stays valid UTF-8 and the host name comes back byte for
+// byte. Every other character is the same in both spellings.
 std::string VirtualNameOf(std::string_view hostName);
 std::string HostNameOf(std::string_view virtualName);
 

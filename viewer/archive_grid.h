@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/zip_dir_entry.h"
+#include "engine/zipshared/zip_dir_entry.h"
 
 namespace vpk::viewer {
 

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "engine/zipshared/zip_byte_buffer.h"
+#include "engine/zipshared/zip_unix_fields.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 
@@ -28,7 +29,7 @@ void WriteSlot(DecodeSlot& slot) {
         slot.file = std::make_unique<PendingFile>(slot.host, slot.replacing);
         slot.file->Write(slot.result.data, slot.result.size);
         if (status == DecodeStatus::Ok) {
-            slot.file->Commit(slot.entry->dateTime, slot.entry->externalAttributes & kAttrReadOnly);
+            slot.file->Commit(EntryModificationTime(*slot.entry), ExtractedPermissions(*slot.entry));
             slot.committed = true;
         }
     } catch (const PlatformError& e) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file_system.h"
@@ -82,8 +83,21 @@ TargetFolders::Folder* TargetFolders::Resolve(const std::string& virtualFolder) 
         if (!host) return nullptr;
         folder.host = *host;
     }
+    // Below the extraction folder a link (or anything but a folder) is never gone through, so no
+    // entry can be written outside it, whoever made the link.
+    if (key.size() > confinedTo_.size() + 1 && key.starts_with(confinedTo_) &&
+        key[confinedTo_.size()] == '\\') {
+        struct stat st {};
+        if (::lstat(folder.host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return nullptr;
+    }
     List(folder);
     return &Remember(key, std::move(folder));
+}
+
+void TargetFolders::Confine(const std::string& virtualFolder) {
+    confinedTo_ = UpperCase(virtualFolder);
+    while (confinedTo_.size() > 3 && confinedTo_.back() == '\\') confinedTo_.pop_back();
+    if (confinedTo_.size() == 3) confinedTo_.pop_back();  // "C:\" → "C:", so "C:\x" lies below it
 }
 
 std::optional<std::string> TargetFolders::HostPath(const std::string& virtualPath, bool* listed) {
@@ -136,8 +150,10 @@ void TargetFolders::Created(const std::string& hostPath) {
 }
 
 PendingFile::PendingFile(const std::string& hostTarget, bool replacing) : target_(hostTarget) {
+    // Private until its contents and final mode are in place: a key being restored is never readable
+    // by others, not even half written. O_EXCL never follows a link at the target's name.
     if (!replacing) {
-        fd_ = ::open(hostTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(hostTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
             temp_ = hostTarget;
             return;
@@ -149,7 +165,7 @@ PendingFile::PendingFile(const std::string& hostTarget, bool replacing) : target
     const std::string folder = hostTarget.substr(0, cut == std::string::npos ? 0 : cut + 1);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temp_ = folder + ".vpk-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) {
@@ -176,11 +192,10 @@ void PendingFile::Write(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-void PendingFile::Commit(std::uint32_t dosDateTime, bool readOnly) {
-    const timespec times[2] = {{static_cast<time_t>(UnixFromDosDateTime(dosDateTime)), 0},
-                               {static_cast<time_t>(UnixFromDosDateTime(dosDateTime)), 0}};
+void PendingFile::Commit(std::int64_t mtime, std::optional<std::uint32_t> permissions) {
+    const timespec times[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
     ::futimens(fd_, times);
-    if (readOnly) ::fchmod(fd_, 0444);
+    ::fchmod(fd_, permissions ? *permissions : DefaultFileMode());
     const int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) throw PlatformError(SystemError("cannot write", target_));
@@ -189,10 +204,27 @@ void PendingFile::Commit(std::uint32_t dosDateTime, bool readOnly) {
     temp_.clear();
 }
 
-std::optional<std::uint32_t> HostFileDosTime(const std::string& hostPath) {
+std::uint32_t DefaultFileMode() {
+    // Read once from the kernel's own record: umask() would have to be set to be read, which races
+    // with the workers creating files.
+    static const std::uint32_t mode = [] {
+        std::uint32_t mask = 022;
+        if (FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+            std::fclose(status);
+        }
+        return 0666u & ~mask;
+    }();
+    return mode;
+}
+
+std::optional<std::int64_t> HostFileTime(const std::string& hostPath) {
+    // The name itself: a link at the target is replaced, never written through.
     struct stat st {};
-    if (::stat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    return DosDateTimeFromUnix(st.st_mtime);
+    if (::lstat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return st.st_mtim.tv_sec;
 }
 
 }  // namespace vpk::zip

@@ -23,6 +23,9 @@ class TargetFolders {
     // Remembers a file just created under its host path. It is found again only as spelled: entries of
     // one archive differing only in case are different files on this host, never one file twice.
     void Created(const std::string& hostPath);
+    // Folders below this one (the extraction folder) that are links are never resolved: HostPath and
+    // Make give nullopt for anything inside them.
+    void Confine(const std::string& virtualFolder);
 
   private:
     struct Folder {
@@ -45,6 +48,7 @@ class TargetFolders {
 
     std::unordered_map<std::string, Folder> folders_;  // by upper-cased virtual folder
     std::unordered_map<std::string, Folder*> byHost_;
+    std::string confinedTo_;  // upper-cased virtual folder, without a trailing '\\'
 };
 
 // An extracted file, complete only after Commit; destroyed without Commit it leaves nothing behind
@@ -57,7 +61,8 @@ class PendingFile {
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
     void Write(const std::uint8_t* data, std::size_t size);
-    void Commit(std::uint32_t dosDateTime, bool readOnly);
+    // Sets the time (seconds since 1970 UTC) and the permissions (nullopt: DefaultFileMode()).
+    void Commit(std::int64_t mtime, std::optional<std::uint32_t> permissions);
 
   private:
     std::string target_;
@@ -65,7 +70,10 @@ class PendingFile {
     int fd_ = -1;
 };
 
-// DOS date/time of a host file, nullopt when it does not exist (or is not a file).
-std::optional<std::uint32_t> HostFileDosTime(const std::string& hostPath);
+// Modification time (UTC) of what is at a host path, a link included; nullopt when nothing or a folder.
+std::optional<std::int64_t> HostFileTime(const std::string& hostPath);
+
+// 0666 less the process's umask: the mode of a new file whose entry stores none.
+std::uint32_t DefaultFileMode();
 
 }  // namespace vpk::zip

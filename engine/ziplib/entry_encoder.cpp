@@ -13,6 +13,7 @@
 #include "engine/zipshared/zip_crypto.h"
 #include "engine/zipshared/zip_format.h"
 #include "engine/zipshared/zip_names.h"
+#include "engine/zipshared/zip_unix_fields.h"
 #include "platform/file.h"
 #include "platform/platform_error.h"
 
@@ -54,15 +55,16 @@ CentralRecord MakeCentral(const SourceFile& file, const StoredName& name, std::u
                           std::uint64_t offset) {
     CentralRecord record;
     CentralHeader& h = record.header;
-    h.versionMadeBy = static_cast<std::uint16_t>((kHostDos << 8) | kVersionDeflated);
+    h.versionMadeBy = kVersionMadeByUnix;
     h.versionNeeded =
         file.isFolder ? kVersionFolder : (method == kMethodStored ? kVersionStored : kVersionDeflated);
     h.flags = flags;
     h.method = method;
     h.dosDateTime = file.dosDateTime;
     h.crc32 = crc;
-    h.externalAttributes = file.attributes & 0x3F;
+    h.externalAttributes = UnixExternalAttributes(file.mode, file.attributes);
     record.storedName = name.bytes;
+    record.extra = ModificationTimeExtra(file.mtime);
     record.uncompressedSize = usize;
     record.compressedSize = csize;
     record.localHeaderOffset = offset;
@@ -138,15 +140,23 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
     if (file.isFolder) return entry;
     // One read buffer per worker, kept from file to file; only the bytes read are ever touched.
     thread_local ByteBuffer input;
-    try {
-        File in(file.hostPath.empty() ? file.path : file.hostPath, File::Mode::Read);
-        // The size may have changed since the folder was scanned: what is there now is stored, bounded.
+    if (file.IsLink()) {
+        // A link's data is the path it points to, never what is there.
         input.Resize(0);
-        input.Resize(static_cast<std::size_t>(kBufferedLimit));
-        input.Resize(in.Read(input.data(), input.size()));
-    } catch (const std::exception& e) {
-        entry.error = e.what();
-        return entry;
+        input.Resize(file.linkTarget.size());
+        if (!file.linkTarget.empty())
+            std::memcpy(input.data(), file.linkTarget.data(), file.linkTarget.size());
+    } else {
+        try {
+            File in(file.hostPath.empty() ? file.path : file.hostPath, File::Mode::Read);
+            // The size may have changed since the folder was scanned: what is there now is stored, bounded.
+            input.Resize(0);
+            input.Resize(static_cast<std::size_t>(kBufferedLimit));
+            input.Resize(in.Read(input.data(), input.size()));
+        } catch (const std::exception& e) {
+            entry.error = e.what();
+            return entry;
+        }
     }
     entry.uncompressedSize = input.size();
     entry.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(0, input.data(), input.size()));
@@ -196,11 +206,14 @@ CentralRecord WriteEncoded(ArchiveBuilder& out, const SourceFile& file, const st
     local.compressedSize = static_cast<std::uint32_t>(entry.compressedSize);
     local.uncompressedSize = static_cast<std::uint32_t>(entry.uncompressedSize);
     local.nameLength = static_cast<std::uint16_t>(name.bytes.size());
+    const std::string extra = ModificationTimeExtra(file.mtime);
+    local.extraLength = static_cast<std::uint16_t>(extra.size());
     const std::uint64_t offset = out.Position();
     std::uint8_t bytes[kLocalHeaderSize];
     local.Write(bytes);
     out.Write(bytes, sizeof bytes);
     out.Write(name.bytes.data(), name.bytes.size());
+    out.Write(extra.data(), extra.size());
     out.Write(data.data(), data.size());
     return MakeCentral(file, name, flags, entry.method, entry.crc32, entry.uncompressedSize,
                        entry.compressedSize, offset);
@@ -240,6 +253,7 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
         local.compressedSize = local.uncompressedSize = kZip64Marker32;
         AppendZip64Extra(extra, true, 0, true, 0, false, 0);
     }
+    extra += ModificationTimeExtra(file.mtime);  // after the ZIP64 block, whose sizes are patched in
     local.extraLength = static_cast<std::uint16_t>(extra.size());
     std::uint8_t bytes[kLocalHeaderSize];
     local.Write(bytes);

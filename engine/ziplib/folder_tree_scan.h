@@ -23,6 +23,8 @@ struct ScannedFolder {
     std::vector<SourceFile> files;
     std::optional<SourceFile> folderEntry;  // the folder as an entry of its own, before its files
     std::vector<std::unique_ptr<ScannedFolder>> subfolders;
+    bool listedEmpty = false;          // its listing held nothing: stored as an entry of its own
+    std::vector<std::string> skipped;  // names never opened (pipes, sockets, devices), with the reason
 };
 
 // Lists root and calls visit with it, then does the same for every sub-folder the visitor added, and

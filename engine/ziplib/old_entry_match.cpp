@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/zipshared/zip_names.h"
+#include "engine/zipshared/zip_unix_fields.h"
 #include "platform/text_codec.h"
 
 namespace vpk::zip {
@@ -59,7 +60,17 @@ std::vector<int> MatchOldEntries(const std::vector<ZipDirEntry>& entries,
 }
 
 bool FileChanged(const SourceFile& file, const ZipDirEntry& entry) {
-    return file.dosDateTime != entry.dateTime || file.size != entry.uncompressedSize;
+    if (file.size != entry.uncompressedSize) return true;
+    // A UTC time compares whatever the time zone of either run; an entry without one has only its
+    // local DOS time.
+    if (const auto utc = ExtraModificationTime(entry.Extra())) {
+        if (*utc != file.mtime) return true;
+    } else if (file.dosDateTime != entry.dateTime) {
+        return true;
+    }
+    // A changed mode (a key made private, a script made executable) is a change to back up.
+    const auto mode = EntryUnixMode(entry);
+    return mode && file.mode != 0 && *mode != (file.mode & 0xFFFF);
 }
 
 bool InSelectionScope(std::string_view entryName, const std::vector<SelectionScope>& scopes, bool recurse,

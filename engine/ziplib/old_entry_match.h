@@ -14,7 +14,8 @@ namespace vpk::zip {
 std::vector<int> MatchOldEntries(const std::vector<ZipDirEntry>& entries,
                                  const std::vector<SourceFile>& files);
 
-// An update replaces an entry when its file changed: its time or its size differs from the entry's.
+// An update replaces an entry when its file changed: its time (UTC when the entry has it), its size or
+// its mode differs from the entry's.
 // "Newer only" kept stale content for a file restored or copied with its older time, or rewritten in
 // the same 2-second slot.
 bool FileChanged(const SourceFile& file, const ZipDirEntry& entry);

@@ -1,9 +1,12 @@
 #include "engine/ziplib/source_collector.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <unordered_set>
 
 #include "engine/ziplib/folder_tree_scan.h"
+#include "engine/ziplib/host_entry.h"
 #include "engine/zipshared/zip_names.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
@@ -96,13 +99,20 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
         !HasWildcard(mask) && std::any_of(folder.entries.begin(), folder.entries.end(),
                                           [&](const FindEntry& e) { return e.name == mask; });
     const std::string hostPrefix = folder.hostPath.back() == '/' ? folder.hostPath : folder.hostPath + "/";
+    folder.listedEmpty = folder.entries.empty();
+    // A link is never followed: one to a folder is stored as a link, not gone into.
+    const auto isLink = [](const FindEntry& e) { return S_ISLNK(e.hostMode); };
     for (auto& entry : folder.entries) {
-        if (entry.attributes & kAttrDirectory) continue;
+        if ((entry.attributes & kAttrDirectory) && !isLink(entry)) continue;
         if (spelledOnly ? entry.name != mask : !everyName && !WildcardMatch(mask, entry.name)) continue;
         std::string path = Join(folder.path, entry.name);
         if (!options_.skipPath.empty() && SameText(path, options_.skipPath)) continue;
         if (Excluded(path, entry.name)) continue;
         if (options_.archiveOnly && !(entry.attributes & kAttrArchive)) continue;
+        if (const char* kind = SpecialFileKind(entry.hostMode)) {
+            folder.skipped.push_back(path + ": " + kind + ", never opened");
+            continue;
+        }
         SourceFile file;
         file.path = std::move(path);
         file.hostPath = hostPrefix + entry.hostName;
@@ -110,23 +120,28 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
         file.size = entry.size;
         file.dosDateTime = entry.dosDateTime;
         file.attributes = entry.attributes;
+        file.mtime = entry.mtime;
+        file.mode = entry.hostMode;
+        if (isLink(entry) && !DescribeLink(file)) continue;  // gone since it was listed
         folder.files.push_back(std::move(file));
     }
     if (options_.recurse && folder.depth < kMaxDepth) {
         for (auto& entry : folder.entries) {
-            if (!(entry.attributes & kAttrDirectory)) continue;
+            if (!(entry.attributes & kAttrDirectory) || isLink(entry)) continue;
             std::string path = Join(folder.path, entry.name);
             if (Excluded(path, entry.name)) continue;
             auto sub = std::make_unique<ScannedFolder>();
             sub->hostPath = hostPrefix + entry.hostName;
             sub->namePrefix = folder.namePrefix + entry.name + "/";
             sub->depth = folder.depth + 1;
-            if (options_.folderEntries && options_.dirNames) {
+            if (options_.dirNames) {
                 SourceFile dir;
                 dir.path = path;
                 dir.entryName = EntryName(sub->namePrefix);
                 dir.dosDateTime = entry.dosDateTime;
                 dir.attributes = entry.attributes;
+                dir.mtime = entry.mtime;
+                dir.mode = entry.hostMode;
                 dir.isFolder = true;
                 sub->folderEntry = std::move(dir);
             }
@@ -141,8 +156,13 @@ void SourceCollector::Gather(ScannedFolder& folder, bool& found) {
     if (!folder.files.empty()) found = true;
     for (auto& file : folder.files) Add(std::move(file));
     folder.files = {};
+    for (auto& line : folder.skipped) skipped_.push_back(std::move(line));
     for (auto& sub : folder.subfolders) {
-        if (sub->folderEntry) Add(std::move(*sub->folderEntry));
+        // Each folder has its own entry when asked; an empty one always, or it would not come back.
+        if (sub->folderEntry && (options_.folderEntries || sub->listedEmpty)) {
+            found = true;
+            Add(std::move(*sub->folderEntry));
+        }
         Gather(*sub, found);
         sub.reset();  // done with: memory stays at what the list itself holds
     }

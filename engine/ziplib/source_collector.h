@@ -35,6 +35,8 @@ class SourceCollector {
     std::vector<SourceFile> TakeFiles() { return std::move(files_); }  // once every spec is in
     // What each specification added so far selects (matched or not).
     const std::vector<SelectionScope>& Scopes() const { return scopes_; }
+    // Names the specifications reached that are never opened (pipes, sockets, devices), with why.
+    const std::vector<std::string>& Skipped() const { return skipped_; }
 
   private:
     // Worker side: the files of one listed folder that the mask and options take, and the sub-folders
@@ -62,6 +64,7 @@ class SourceCollector {
     CollectOptions options_;
     std::vector<SourceFile> files_;
     std::vector<SelectionScope> scopes_;
+    std::vector<std::string> skipped_;
     std::unordered_set<std::size_t, FieldHash, FieldEqual> names_;  // entry names taken
     std::unordered_set<std::size_t, FieldHash, FieldEqual> hosts_;  // files taken (reached by two specs)
 };

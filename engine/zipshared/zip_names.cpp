@@ -7,12 +7,11 @@
 #include "engine/zipshared/code_page_rule.h"
 #include "engine/zipshared/zip_format.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "platform/text_codec.h"
 
 namespace vpk::zip {
 namespace {
-
-constexpr int kOemCodePage = 437;
 
 std::string Slashed(std::string_view text) {
     std::string out(text);
@@ -23,20 +22,24 @@ std::string Slashed(std::string_view text) {
 }  // namespace
 
 StoredName EncodeEntryName(std::string_view name) {
-    std::string slashed = Slashed(name);
+    // Stored as the host spells it: ':' and '\\' as themselves, bytes of another encoding as they are.
+    std::string bytes = host::HostNameOf(Slashed(name));
     bool ascii = true;
-    for (char c : slashed) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return {slashed, false};
-    bool fits = true;
-    std::string oem = Utf8ToOem(slashed, kOemCodePage, &fits);
-    if (fits) return {oem, false};
-    return {slashed, true};
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    // Entries say they were made on Unix, whose readers take names without the flag as they are.
+    return {bytes, !ascii && IsValidUtf8(bytes)};
 }
 
 std::string DecodeEntryName(std::string_view bytes, std::string_view extra, std::uint16_t flags,
                             std::uint16_t versionMadeBy, CodePageOpts codePage) {
     std::string name;
-    if (!(flags & kFlagUtf8) && !extra.empty() && UnicodePathFromExtra(extra, bytes, &name)) return name;
+    const bool fromExtra =
+        !(flags & kFlagUtf8) && !extra.empty() && UnicodePathFromExtra(extra, bytes, &name);
+    // A Unix name is a string of bytes in which '\\' and ':' are plain characters: spelled apart, and
+    // any byte that is not UTF-8 kept as it is, whatever the code-page setting (names written on DOS
+    // and Windows need that rule, Unix names come back byte for byte).
+    if ((versionMadeBy >> 8) == kHostUnix) return host::VirtualNameOf(fromExtra ? name : bytes);
+    if (fromExtra) return name;
     const CodePageContext context{codePage, static_cast<std::uint8_t>(versionMadeBy >> 8),
                                   static_cast<std::uint8_t>(versionMadeBy)};
     return ArchiveText(bytes, (flags & kFlagUtf8) != 0, context);

@@ -4,11 +4,14 @@
 // (the engine's listing, both libraries, repair, the self-extractor) goes through DecodeEntryName, so
 // a name shown by a listing is the name every other operation accepts.
 //
-// Stored names:
-//  - written as OEM (code page 437) when every character fits, else as UTF-8 with flag bit 11;
+// Stored names (entries written here say "made by Unix"):
+//  - written as the host spells them: ASCII without a flag, other valid UTF-8 with flag bit 11, a name
+//    that is not valid UTF-8 as its bytes without the flag (as other Unix tools do); ':' and '\' are
+//    plain characters of a Unix name and stored as such (virtual spelling: host_path.h);
 //  - read, in this order: flag bit 11 set: UTF-8; a Unicode-path extra field (0x7075) made for exactly
 //    the stored bytes: its UTF-8 name; otherwise the engine's code-page rule (code_page_rule.h) with
-//    the host system and version of the header.
+//    the host system and version of the header. A name made on Unix is taken in its virtual spelling:
+//    '\' and ':' are characters, not separators, and bytes that are not UTF-8 come back unchanged.
 #include <cstdint>
 #include <string>
 #include <string_view>

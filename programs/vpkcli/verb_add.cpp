@@ -44,7 +44,11 @@ int RunAdd(const std::vector<std::string>& args) {
     if (engine.ZipFileName().empty()) return kExitFailure;  // an existing file that is no archive
 
     AddOpts options{AddOptsEnum::AddHiddenFiles};
-    if (!parsed.Has('j')) options.Include(AddOptsEnum::AddDirNames);
+    // With folder names every folder has its entry: its mode and time come back with it.
+    if (!parsed.Has('j')) {
+        options.Include(AddOptsEnum::AddDirNames);
+        options.Include(AddOptsEnum::AddSeparateDirs);
+    }
     if (parsed.Has('r')) options.Include(AddOptsEnum::AddRecurseDirs);
     if (parsed.Has('u')) options.Include(AddOptsEnum::AddUpdate);
     if (parsed.Has('P')) {

@@ -8,6 +8,7 @@
 
 #include "engine/zip_engine.h"
 #include "platform/file_system.h"
+#include "platform/host_path.h"
 #include "support/test_support.h"
 #include "zip_test_archive.h"
 
@@ -34,7 +35,12 @@ std::vector<NameCase> NameCases() {
     };
     return {
         {"OEM bytes from DOS", entry("d\x82j\x85.txt", 0), "d\xC3\xA9j\xC3\xA0.txt"},
-        {"ANSI bytes from Unix", entry("caf\xE9.txt", 3), "caf\xC3\xA9.txt"},
+        // A Unix name is bytes: the one that is not UTF-8 is listed in its virtual spelling and comes
+        // back as it was stored.
+        {"bytes from Unix that are not UTF-8", entry("caf\xE9.txt", 3), "caf\xEF\x83\xA9.txt"},
+        {"colon and backslash from Unix", entry("we:ird\\1.txt", 3),
+         "we\xEF\x80\xBAird\xEF\x81\x9C"
+         "1.txt"},
         {"UTF-8 flag",
          entry("\xC3\xBC"
                "ber.txt",
@@ -111,6 +117,7 @@ TEST_F(ExactSelectionTest, EachListedNameSelectsExactlyItsEntry) {
         ASSERT_EQ(files.size(), 1u);
         std::string onDisk = listed;
         for (char& ch : onDisk) ch = ch == '\\' ? '/' : ch;
+        onDisk = host::HostNameOf(onDisk);  // the host spells ':', '\\' and other bytes as they were stored
         EXPECT_EQ(files[0], onDisk);
         EXPECT_EQ(test::ReadHostFile(out + "/" + files[0]), cases_[i].entry.data);
         EXPECT_TRUE(engine_.LastCall().Succeeded());

@@ -37,7 +37,8 @@ TEST_F(VpkcliVerbsTest, AddListTestExtractDeleteAndComment) {
     EXPECT_NE(out.find("data\\a.txt"), std::string::npos) << out;
     EXPECT_NE(out.find("data\\sub\\b.txt"), std::string::npos) << out;
     EXPECT_EQ(out.find("c.log"), std::string::npos) << out;
-    EXPECT_NE(out.find("2 entries"), std::string::npos) << out;
+    EXPECT_NE(out.find("data\\sub\\\n"), std::string::npos) << "each folder has its entry: " << out;
+    EXPECT_NE(out.find("3 entries"), std::string::npos) << out;
 
     ASSERT_EQ(Vpk("test t.zip", &out), 0) << out;
     ASSERT_EQ(Vpk("extract t.zip -d out", &out), 0) << out;

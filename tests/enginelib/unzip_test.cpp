@@ -19,11 +19,19 @@ class UnzipTest : public EngineLibTest {
         ASSERT_EQ(lib.Zip(add), 2);
     }
     // An archive written by python's zipfile: name → contents.
+    // hostSystem: the "made by" host of every entry (-1: what Python writes here).
     void PythonArchive(const std::string& hostArchive,
-                       const std::vector<std::pair<std::string, std::string>>& files) {
+                       const std::vector<std::pair<std::string, std::string>>& files, int hostSystem = -1) {
         std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n";
-        for (const auto& [name, data] : files)
-            script += "z.writestr(" + PyStr(name) + "," + PyStr(data) + ")\n";
+        for (const auto& [name, data] : files) {
+            if (hostSystem < 0) {
+                script += "z.writestr(" + PyStr(name) + "," + PyStr(data) + ")\n";
+            } else {
+                script += "i=zipfile.ZipInfo(" + PyStr(name) +
+                          ")\ni.create_system=" + std::to_string(hostSystem) + "\nz.writestr(i," +
+                          PyStr(data) + ")\n";
+            }
+        }
         script += "z.close()\n";
         WriteHostFile(install.Root() + "/make.py", script);
         ASSERT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(hostArchive)), 0);
@@ -152,17 +160,38 @@ TEST_F(UnzipTest, AmongNamesDifferingOnlyInCaseTheOneSpelledAsStoredIsTheTarget)
 }
 
 TEST_F(UnzipTest, NamesOutsideTheExtractionFolderAreSkippedNeverWritten) {
-    PythonArchive(C("evil.zip"), {{"../escape.txt", "x"},
-                                  {"/absolute.txt", "x"},
-                                  {"C:/drive.txt", "x"},
-                                  {"a/../../up.txt", "x"},
-                                  {"..\\back.txt", "x"},
-                                  {"fine/ok.txt", "ok"}});
-    Fs().CreateFolderChain("C:\\deep\\dest");
-    EXPECT_EQ(ExtractAllTo("C:\\evil.zip", "C:\\deep\\dest"), 1);
-    EXPECT_EQ(lib.Events(kActionFileSkipped).size(), 5u);
-    EXPECT_EQ(ReadTree(C("deep")), (std::map<std::string, std::string>{{"dest/fine/ok.txt", "ok"}}));
-    EXPECT_EQ(ReadTree(install.Root()).count("escape.txt"), 0u);
+    // From DOS, "\\" separates folders and "C:" names a drive; in a Unix name both are plain
+    // characters, and such a file lands inside the extraction folder under that very name.
+    struct Case {
+        const char* what;
+        int hostSystem;
+        std::int32_t extracted;
+        std::map<std::string, std::string> tree;
+    };
+    const Case cases[] = {
+        {"made on DOS", 0, 1, {{"dest/fine/ok.txt", "ok"}}},
+        {"made on Unix",
+         3,
+         3,
+         {{"dest/fine/ok.txt", "ok"}, {"dest/..\\back.txt", "x"}, {"dest/C:/drive.txt", "x"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(C("deep"));
+        PythonArchive(C("evil.zip"),
+                      {{"../escape.txt", "x"},
+                       {"/absolute.txt", "x"},
+                       {"C:/drive.txt", "x"},
+                       {"a/../../up.txt", "x"},
+                       {"..\\back.txt", "x"},
+                       {"fine/ok.txt", "ok"}},
+                      c.hostSystem);
+        Fs().CreateFolderChain("C:\\deep\\dest");
+        EXPECT_EQ(ExtractAllTo("C:\\evil.zip", "C:\\deep\\dest"), c.extracted);
+        EXPECT_EQ(lib.Events(kActionFileSkipped).size(), 6u - c.extracted);
+        EXPECT_EQ(ReadTree(C("deep")), c.tree);
+        EXPECT_EQ(ReadTree(install.Root()).count("escape.txt"), 0u);
+    }
 }
 
 TEST_F(UnzipTest, DamagedDataIsReportedAndTheTargetNotReplaced) {

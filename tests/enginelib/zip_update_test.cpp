@@ -1,4 +1,5 @@
 // Changing an existing archive: freshen, update, delete, move, and what a stop or a failure leaves.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -93,10 +94,11 @@ TEST_F(ZipUpdateTest, UpdateTakesEveryChangedFileAndDropsWhatLeftTheSelection) {
                               {"same.txt", "SAME"}, {"new.txt", "new"}, {"sub/deep.txt", "deep"}}));
     EXPECT_EQ(ReadTree(C("x/e")), (std::map<std::string, std::string>{{"keep.txt", "kept"}}));
 
-    // Recursing, the sub-folder is in the selection: its deleted file leaves the archive.
+    // Recursing, the sub-folder is in the selection: its deleted file leaves the archive, and the
+    // folder, empty now, gets an entry of its own.
     std::filesystem::remove(C("d/sub/deep.txt"));
     r.recurse = true;
-    EXPECT_EQ(lib.Zip(r), 1);
+    EXPECT_EQ(lib.Zip(r), 2);
     EXPECT_EQ(Contents().count("sub/deep.txt"), 0u);
 }
 
@@ -212,13 +214,14 @@ TEST_F(ZipUpdateTest, ADamagedArchiveIsNeitherReplacedNorTouched) {
 }
 
 TEST_F(ZipUpdateTest, AFileThatCannotBeReadIsReportedAndSkipped) {
-    // A link whose target vanished: listed by the folder scan, but it cannot be opened.
-    ::symlink(C("gone.txt").c_str(), C("d/vanished.txt").c_str());
+    // A named pipe: listed by the folder scan, never opened (it would wait for a writer for ever).
+    ASSERT_EQ(::mkfifo(C("d/vanished.txt").c_str(), 0644), 0);
     ZipRequest r;
     r.archive = kArchive;
     r.specs = {"C:\\d\\*.*"};
     const std::int32_t stored = lib.Zip(r);
     EXPECT_EQ(stored, 3);
+    EXPECT_TRUE(lib.HasMessage(kLibErrFileRead));
     const auto contents = Contents();
     EXPECT_EQ(contents.count("vanished.txt"), 0u);
     EXPECT_EQ(contents.at("new.txt"), "new");

@@ -1,5 +1,5 @@
-// Host names holding ':' or '\' have a virtual spelling (U+F03A, U+F05C) that reaches them and
-// round-trips through an archive.
+// Host names holding ':' or '\', or bytes that are not UTF-8, have a virtual spelling (U+F03A,
+// U+F05C, U+F080 + byte) that reaches them and round-trips through an archive.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +19,11 @@ TEST(VirtualNames, ColonAndBackslashAreSpelledApartAndBack) {
         {"back\\slash", "back\xEF\x81\x9Cslash"},
         {"plain é.txt", "plain é.txt"},
         {"::", "\xEF\x80\xBA\xEF\x80\xBA"},
+        // Bytes of another encoding (Latin-1 "é", a lone continuation byte, a cut sequence).
+        {"caf\xE9.txt", "caf\xEF\x83\xA9.txt"},
+        {"\x80", "\xEF\x82\x80"},
+        {"ab\xC3", "ab\xEF\x83\x83"},
+        {"\xC3\xA9\xFF", "\xC3\xA9\xEF\x83\xBF"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(host::VirtualNameOf(row.host), row.spelled) << row.host;

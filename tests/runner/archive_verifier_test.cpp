@@ -34,7 +34,13 @@ TEST(ArchiveVerifierTest, OnlyAWholeArchivePasses) {
     EXPECT_FALSE(VerifyArchive(dir / "none.zip", InstallDir(), "", 0).ok);
 
     std::string flipped = bytes;
-    flipped[40] = static_cast<char>(flipped[40] ^ 0x55);  // inside the first entry's data
+    // The first byte of the first entry's data: after its local header, name and extra field.
+    const auto field = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    };
+    const std::size_t data = 30 + field(26) + field(28);
+    flipped[data] = static_cast<char>(flipped[data] ^ 0x55);
     WriteHostFile(archive, flipped);
     const VerifyResult damaged = VerifyArchive(archive, InstallDir(), "", 2);
     EXPECT_FALSE(damaged.ok);

@@ -1,6 +1,7 @@
 // The vortipak program itself, as a scheduler or cron starts it: no window, exit status, and a run
 // killed in the middle of the archive step.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -8,9 +9,9 @@
 #include <random>
 #include <thread>
 
+#include "console_fixture.h"
 #include "model/query_file.h"
 #include "runner/archive_verifier.h"
-#include "console_fixture.h"
 
 namespace vpk::test {
 namespace {
@@ -113,6 +114,37 @@ TEST_F(ConsoleRunTest, KilledDuringTheArchiveStepLosesNothing) {
     for (const auto& e : fs::directory_iterator(install_.ProgramHost() + "/Sas_Zip"))
         EXPECT_NE(e.path().extension(), ".tmp") << "left over: " << e.path();
     EXPECT_TRUE(Valid(dest));
+}
+
+TEST_F(ConsoleRunTest, LinksAndPipesInTheSourceAreStoredAsLinksOrNamedAndSkipped) {
+    // Before, the pipe blocked the run for ever in its open and the links were followed.
+    ASSERT_EQ(::mkfifo(C("data/pipe").c_str(), 0644), 0);
+    fs::create_symlink("a.txt", C("data/link"));
+    fs::create_symlink("..", C("data/b/up"));
+    fs::create_directories(C("data/empty"));
+    ::chmod(C("data/a.txt").c_str(), 0600);
+    const pid_t pid = Spawn({"1", "/min"});
+    int status = -1;
+    for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!WIFEXITED(status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the run hung: " << Output();
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "completed, a file skipped: " << Output();
+    EXPECT_NE(RunLog().find("pipe"), std::string::npos) << RunLog();
+    std::string archive;
+    for (const auto& e : fs::directory_iterator(C("SAVE"))) archive = e.path().string();
+    ASSERT_TRUE(Valid(archive));
+    const std::string out = install_.Root() + "/restored";
+    ASSERT_EQ(RunShell(InstallDir() + "/vpkcli extract '" + archive + "' -d '" + out + "'"), 0);
+    fs::remove(C("data/pipe"));
+    std::string diff;
+    EXPECT_EQ(RunShell("diff -r --no-dereference '" + C("data") + "' '" + out + "/data' 2>&1", &diff), 0)
+        << diff;
+    EXPECT_EQ(fs::read_symlink(out + "/data/b/up"), "..");
+    EXPECT_EQ(fs::status(out + "/data/a.txt").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
