@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/zip_aes.h"
 #include "engine/zip_crypto.h"
 
 namespace vpk::zip {
@@ -28,18 +29,50 @@ std::uint8_t CheckByte(const ArchiveEntry& entry) {
     return static_cast<std::uint8_t>(entry.header.crc32 >> 24);
 }
 
-DecodeResult Precheck(const ArchiveEntry& entry, const std::optional<std::string>& password) {
+// How an entry's data is coded: its real compression method and, for AES, the extra field's form.
+struct Coding {
+    std::uint16_t method = 0;
+    std::optional<AesExtra> aes;
+    // Bytes around the data proper: the encryption header before it, AES's code after it.
+    std::size_t Head() const {
+        return aes ? AesSaltSize(aes->strength) + kAesVerifierSize : kEncryptionHeaderSize;
+    }
+    // AE-2 stores no CRC: its authentication code checks the data instead.
+    bool ChecksCrc() const { return !aes || aes->vendorVersion == kAesVendorAe1; }
+};
+
+DecodeResult Precheck(const ArchiveEntry& entry, const std::optional<std::string>& password, Coding& coding) {
     DecodeResult result;
-    if (entry.header.method != kMethodStored && entry.header.method != kMethodDeflated) {
+    coding.method = entry.header.method;
+    if (coding.method == kMethodAes) {
+        coding.aes = AesExtra::Find(entry.extra);
+        if (!coding.aes || !entry.Encrypted()) {
+            result.status = DecodeStatus::UnknownMethod;
+            result.error = "unsupported method (AES in a form not known here)";
+            return result;
+        }
+        coding.method = coding.aes->method;
+    }
+    if (coding.method != kMethodStored && coding.method != kMethodDeflated) {
         result.status = DecodeStatus::UnknownMethod;
-        result.error = std::string("unsupported method (") + MethodName(entry.header.method) + ", " +
-                       std::to_string(entry.header.method) + ")";
+        result.error = std::string("unsupported method (") + MethodName(coding.method) + ", " +
+                       std::to_string(coding.method) + ")";
     } else if (entry.header.flags & kFlagStrongEncryption) {
         result.status = DecodeStatus::UnknownMethod;
         result.error = "unsupported method (strong encryption)";
+    } else if (coding.aes && entry.values.compressedSize < AesOverhead(coding.aes->strength)) {
+        result.status = DecodeStatus::Damaged;
+        result.error = "the encrypted entry is cut short";
     } else if (entry.Encrypted() && (!password || entry.values.compressedSize < kEncryptionHeaderSize)) {
         result.status = DecodeStatus::BadPassword;
     }
+    return result;
+}
+
+DecodeResult AuthenticationFailed() {
+    DecodeResult result;
+    result.status = DecodeStatus::Damaged;
+    result.error = "the encrypted data fails its authentication check (damaged or altered)";
     return result;
 }
 
@@ -48,7 +81,8 @@ DecodeResult Precheck(const ArchiveEntry& entry, const std::optional<std::string
 DecodeResult DecodeBuffered(File& archive, const ArchiveEntry& entry, const EntryData& where,
                             const std::optional<std::string>& password, ByteBuffer& input,
                             ByteBuffer& output) {
-    DecodeResult result = Precheck(entry, password);
+    Coding coding;
+    DecodeResult result = Precheck(entry, password, coding);
     if (result.status != DecodeStatus::Ok) return result;
     input.Resize(0);
     input.Resize(static_cast<std::size_t>(where.compressedSize));
@@ -62,11 +96,23 @@ DecodeResult DecodeBuffered(File& archive, const ArchiveEntry& entry, const Entr
 
 DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, const EntryData& where,
                                  const std::optional<std::string>& password, ByteBuffer& output) {
-    DecodeResult result = Precheck(entry, password);
+    Coding coding;
+    DecodeResult result = Precheck(entry, password, coding);
     if (result.status != DecodeStatus::Ok) return result;
     const std::uint8_t* input = data;
     std::size_t inputSize = static_cast<std::size_t>(where.compressedSize);
-    if (entry.Encrypted()) {
+    if (coding.aes) {
+        const std::size_t salt = AesSaltSize(coding.aes->strength);
+        AesCipher cipher(*password, data, coding.aes->strength);
+        if (!cipher.VerifierMatches(data + salt)) {
+            result.status = DecodeStatus::BadPassword;
+            return result;
+        }
+        input += coding.Head();
+        inputSize -= AesOverhead(coding.aes->strength);
+        cipher.Decrypt(data + coding.Head(), inputSize);
+        if (!cipher.AuthCodeMatches(data + coding.Head() + inputSize)) return AuthenticationFailed();
+    } else if (entry.Encrypted()) {
         ZipCrypto crypto(*password);
         if (!crypto.CheckHeader(data, CheckByte(entry))) {
             result.status = DecodeStatus::BadPassword;
@@ -78,7 +124,7 @@ DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, 
     }
     const std::size_t expected = static_cast<std::size_t>(entry.values.uncompressedSize);
     output.Resize(0);
-    if (entry.header.method == kMethodStored) {
+    if (coding.method == kMethodStored) {
         if (inputSize != expected) {
             result.status = DecodeStatus::Damaged;
             result.error = "the stored sizes disagree";
@@ -92,7 +138,9 @@ DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, 
         const auto rc = libdeflate_deflate_decompress(ThreadDecompressor(), input, inputSize, output.data(),
                                                       output.size(), &actual);
         if (rc != LIBDEFLATE_SUCCESS || actual != expected) {
-            result.status = entry.Encrypted() ? DecodeStatus::BadPassword : DecodeStatus::Damaged;
+            // Authenticated data that does not expand is damaged; the traditional cipher cannot tell.
+            result.status =
+                entry.Encrypted() && !coding.aes ? DecodeStatus::BadPassword : DecodeStatus::Damaged;
             result.error = "the compressed data is damaged or its size is wrong";
             return result;
         }
@@ -100,19 +148,36 @@ DecodeResult DecodeBufferedBytes(std::uint8_t* data, const ArchiveEntry& entry, 
         result.size = output.size();
     }
     result.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(0, result.data, result.size));
-    if (result.crc32 != entry.header.crc32) result.status = DecodeStatus::CrcMismatch;
+    if (coding.ChecksCrc() && result.crc32 != entry.header.crc32) result.status = DecodeStatus::CrcMismatch;
     return result;
 }
 
 DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const EntryData& where,
                             const std::optional<std::string>& password,
                             const std::function<bool(const std::uint8_t*, std::size_t)>& sink) {
-    DecodeResult result = Precheck(entry, password);
+    Coding coding;
+    DecodeResult result = Precheck(entry, password, coding);
     if (result.status != DecodeStatus::Ok) return result;
     std::uint64_t position = where.dataOffset;
     std::uint64_t left = where.compressedSize;
     std::optional<ZipCrypto> crypto;
-    if (entry.Encrypted()) {
+    std::unique_ptr<AesCipher> aes;
+    if (coding.aes) {
+        std::uint8_t header[16 + kAesVerifierSize];
+        const std::size_t salt = AesSaltSize(coding.aes->strength);
+        if (archive.ReadAt(header, coding.Head(), position) != coding.Head()) {
+            result.status = DecodeStatus::Damaged;
+            result.error = "the entry's data is cut short";
+            return result;
+        }
+        aes = std::make_unique<AesCipher>(*password, header, coding.aes->strength);
+        if (!aes->VerifierMatches(header + salt)) {
+            result.status = DecodeStatus::BadPassword;
+            return result;
+        }
+        position += coding.Head();
+        left -= AesOverhead(coding.aes->strength);
+    } else if (entry.Encrypted()) {
         std::uint8_t header[kEncryptionHeaderSize];
         crypto.emplace(*password);
         if (archive.ReadAt(header, sizeof header, position) != sizeof header ||
@@ -123,7 +188,7 @@ DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const Entr
         position += sizeof header;
         left -= sizeof header;
     }
-    const bool deflated = entry.header.method == kMethodDeflated;
+    const bool deflated = coding.method == kMethodDeflated;
     z_stream zs{};
     std::unique_ptr<z_stream, void (*)(z_stream*)> guard(nullptr, [](z_stream* s) { inflateEnd(s); });
     if (deflated) {
@@ -134,12 +199,13 @@ DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const Entr
     std::uint32_t crc = 0;
     std::uint64_t produced = 0;
     bool ended = !deflated;
+    bool expansionFailed = false;  // AES: the code, checked below, tells damage from a bad expansion
     auto deliver = [&](const std::uint8_t* data, std::size_t size) {
         crc = static_cast<std::uint32_t>(libdeflate_crc32(crc, data, size));
         produced += size;
         return !sink || sink(data, size);
     };
-    while (left > 0 && !(deflated && ended)) {
+    while (left > 0 && !(deflated && ended) && !expansionFailed) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
         if (archive.ReadAt(input.data(), want, position) != want) {
             result.status = DecodeStatus::Damaged;
@@ -149,6 +215,7 @@ DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const Entr
         position += want;
         left -= want;
         if (crypto) crypto->Decrypt(input.data(), want);
+        if (aes) aes->Decrypt(input.data(), want);
         if (!deflated) {
             if (!deliver(input.data(), want)) return {DecodeStatus::Stopped, crc, {}};
             continue;
@@ -162,14 +229,16 @@ DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const Entr
             if (rc != Z_OK && rc != Z_STREAM_END) {
                 result.status = crypto ? DecodeStatus::BadPassword : DecodeStatus::Damaged;
                 result.error = "the compressed data is damaged";
-                return result;
+                if (!aes) return result;
+                expansionFailed = true;
+                break;
             }
             ended = rc == Z_STREAM_END;
             if (!deliver(output.data(), output.size() - zs.avail_out))
                 return {DecodeStatus::Stopped, crc, {}};
         }
         // Flush whatever zlib still holds once all input is in.
-        while (left == 0 && !ended) {
+        while (left == 0 && !ended && !expansionFailed) {
             zs.next_out = output.data();
             zs.avail_out = static_cast<uInt>(output.size());
             const int rc = ::inflate(&zs, Z_NO_FLUSH);
@@ -180,10 +249,25 @@ DecodeResult DecodeStreamed(File& archive, const ArchiveEntry& entry, const Entr
         }
     }
     result.crc32 = crc;
+    if (aes) {
+        // The code covers every encrypted byte, also any the expansion did not need.
+        while (left > 0) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, input.size()));
+            if (archive.ReadAt(input.data(), want, position) != want) break;
+            aes->Decrypt(input.data(), want);
+            position += want;
+            left -= want;
+        }
+        std::uint8_t code[kAesAuthCodeSize];
+        if (left > 0 || archive.ReadAt(code, sizeof code, position) != sizeof code ||
+            !aes->AuthCodeMatches(code))
+            return AuthenticationFailed();
+        if (expansionFailed) return result;
+    }
     if ((deflated && !ended) || produced != entry.values.uncompressedSize) {
         result.status = DecodeStatus::Damaged;
         result.error = "the entry's sizes are wrong";
-    } else if (crc != entry.header.crc32) {
+    } else if (coding.ChecksCrc() && crc != entry.header.crc32) {
         result.status = DecodeStatus::CrcMismatch;
     }
     return result;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/zip_aes.h"
 #include "engine/zip_byte_buffer.h"
 #include "engine/zip_callback_channel.h"
 #include "engine/zip_worker_pool.h"
@@ -23,11 +24,13 @@ struct EncodeSettings {
     int level = 6;       // 0: stored
     bool store = false;  // stored whatever the level (a store suffix)
     std::optional<std::string> password;
+    bool aes = false;  // with a password: AES-256 (else the traditional cipher)
 };
 
 struct EncodedEntry {
-    std::string error;  // not empty: the file could not be read; nothing was written
-    std::uint16_t method = 0;
+    std::string error;         // not empty: the file could not be read; nothing was written
+    std::uint16_t method = 0;  // as stored in the headers (AES: 99, the real one in aes)
+    std::optional<AesExtra> aes;
     std::uint16_t flags = 0;
     std::uint32_t crc32 = 0;
     std::uint64_t uncompressedSize = 0;
