@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "model/archive_names.h"
 #include "model/disk_routines.h"
 #include "model/path_routines.h"

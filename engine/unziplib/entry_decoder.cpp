@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/zip_aes.h"
-#include "engine/zip_crypto.h"
+#include "engine/zipshared/zip_aes.h"
+#include "engine/zipshared/zip_crypto.h"
 
 namespace vpk::zip {
 namespace {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/zip_aes.h"
-#include "engine/zip_crypto.h"
-#include "engine/zip_format.h"
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_aes.h"
+#include "engine/zipshared/zip_crypto.h"
+#include "engine/zipshared/zip_format.h"
+#include "engine/zipshared/zip_names.h"
 #include "platform/file.h"
 #include "platform/platform_error.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/zip_aes.h"
-#include "engine/zip_byte_buffer.h"
-#include "engine/zip_callback_channel.h"
-#include "engine/zip_worker_pool.h"
 #include "engine/ziplib/archive_builder.h"
 #include "engine/ziplib/source_collector.h"
+#include "engine/zipshared/zip_aes.h"
+#include "engine/zipshared/zip_byte_buffer.h"
+#include "engine/zipshared/zip_callback_channel.h"
+#include "engine/zipshared/zip_worker_pool.h"
 
 namespace vpk::zip {
 

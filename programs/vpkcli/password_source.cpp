@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/library_interface.h"
+#include "engine/zipshared/library_interface.h"
 #include "platform/dialogs.h"
 
 namespace vpk::cli {

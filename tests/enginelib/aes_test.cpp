@@ -3,7 +3,7 @@
 #include <fstream>
 #include <random>
 
-#include "engine/zip_aes.h"
+#include "engine/zipshared/zip_aes.h"
 #include "enginelib_fixture.h"
 
 namespace vpk::test {

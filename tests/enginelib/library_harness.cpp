@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/zip_engine_types.h"
+#include "engine/zipshared/zip_engine_types.h"
 #include "support/test_support.h"
 
 namespace vpk::test {

@@ -1,4 +1,4 @@
-#include "engine/zip_aes.h"
+#include "engine/zipshared/zip_aes.h"
 
 #include <nettle/aes.h>
 #include <nettle/hmac.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk::zip {
 namespace {
