@@ -21,6 +21,19 @@ std::string Prose(std::size_t size, unsigned seed) {
     return text;
 }
 
+// Compares two trees by name, reporting only the names that differ (the files are large).
+void ExpectSameTree(const std::map<std::string, std::string>& got,
+                    const std::map<std::string, std::string>& want) {
+    std::vector<std::string> differ;
+    for (const auto& [name, data] : want) {
+        const auto it = got.find(name);
+        if (it == got.end() || it->second != data) differ.push_back(name);
+    }
+    for (const auto& [name, data] : got)
+        if (!want.count(name)) differ.push_back(name + " (extra)");
+    EXPECT_TRUE(differ.empty()) << ::testing::PrintToString(differ);
+}
+
 void FlipByte(const std::string& hostPath, std::uint64_t offset) {
     std::fstream f(hostPath, std::ios::in | std::ios::out | std::ios::binary);
     f.seekg(static_cast<std::streamoff>(offset));
@@ -154,7 +167,7 @@ TEST_F(AesArchiveTest, OursOpenInThePeerToolsAndBackHere) {
     if (ToolAvailable("7zz")) {
         EXPECT_EQ(RunShell("7zz t -ppw " + Quote(archive), &out), 0) << out;
         EXPECT_EQ(RunShell("7zz x -y -ppw -o" + Quote(C("by7zz")) + " " + Quote(archive), &out), 0) << out;
-        EXPECT_EQ(ReadTree(C("by7zz")), source);
+        ExpectSameTree(ReadTree(C("by7zz/src")), source);
         EXPECT_NE(RunShell("7zz t -pwrong " + Quote(archive), &out), 0) << out;
     }
     if (ToolAvailable("bsdtar")) {
@@ -163,7 +176,7 @@ TEST_F(AesArchiveTest, OursOpenInThePeerToolsAndBackHere) {
             RunShell("cd " + Quote(C("bybsdtar")) + " && bsdtar --passphrase pw -xf " + Quote(archive), &out),
             0)
             << out;
-        EXPECT_EQ(ReadTree(C("bybsdtar")), source);
+        ExpectSameTree(ReadTree(C("bybsdtar/src")), source);
     }
     UnzipRequest test;
     test.archive = "C:\\ours.zip";
@@ -173,7 +186,7 @@ TEST_F(AesArchiveTest, OursOpenInThePeerToolsAndBackHere) {
     UnzipRequest r;
     r.password = "pw";
     EXPECT_EQ(ExtractAllTo("C:\\ours.zip", "C:\\back", r), 4);
-    EXPECT_EQ(ReadTree(C("back")), source);
+    ExpectSameTree(ReadTree(C("back/src")), source);
 }
 
 TEST_F(AesArchiveTest, PeerArchivesOpenHere) {
@@ -213,7 +226,7 @@ TEST_F(AesArchiveTest, PeerArchivesOpenHere) {
         UnzipRequest r;
         r.password = "secret";
         EXPECT_EQ(ExtractAllTo("C:\\" + name, "C:\\x" + std::to_string(n), r), c.entries);
-        EXPECT_EQ(ReadTree(C("x" + std::to_string(n))), source);
+        ExpectSameTree(ReadTree(C("x" + std::to_string(n))), source);
     }
 }
 
@@ -231,20 +244,20 @@ TEST_F(AesArchiveTest, WrongPasswordRefusedByTheVerifierThroughTheRequests) {
     r.passwordReqCount = 3;
     EXPECT_EQ(ExtractAllTo("C:\\ours.zip", "C:\\asked", r), 4);
     EXPECT_EQ(lib.Events(kActionPassword).size(), 3u);
-    EXPECT_EQ(ReadTree(C("asked")), ReadTree(C("src")));
+    ExpectSameTree(ReadTree(C("asked/src")), ReadTree(C("src")));
 }
 
 TEST_F(AesArchiveTest, OneFlippedByteFailsAuthenticationAndLeavesNothing) {
     ASSERT_EQ(WriteOurs("C:\\ours.zip"), 4);
     const std::string pristine = ReadHostFile(Host("C:\\ours.zip"));
-    for (const char* entryName : {"prose.txt", "sub/large.txt"}) {
+    for (const std::string entryName : {"prose.txt", "sub/large.txt"}) {
         SCOPED_TRACE(entryName);
         WriteHostFile(Host("C:\\ours.zip"), pristine);
         std::uint64_t middle = 0;
         {
             zip::ZipArchiveReader reader("C:\\ours.zip");
             for (const auto& e : reader.Entries())
-                if (e.name == entryName) {
+                if (e.name == "src/" + entryName) {
                     const auto where = reader.Locate(e);
                     middle = where.dataOffset + where.compressedSize / 2;
                 }
@@ -253,8 +266,8 @@ TEST_F(AesArchiveTest, OneFlippedByteFailsAuthenticationAndLeavesNothing) {
         FlipByte(Host("C:\\ours.zip"), middle);
         const std::string folder = std::string("out_") + (entryName[0] == 'p' ? "p" : "l");
         // A file of that name already there stays as it was.
-        std::filesystem::create_directories(C(folder + "/sub"));
-        WriteHostFile(C(folder + "/" + entryName), "kept");
+        std::filesystem::create_directories(C(folder + "/src/sub"));
+        WriteHostFile(C(folder + "/src/" + entryName), "kept");
         UnzipRequest r;
         r.password = "pw";
         r.overwrite = true;
@@ -267,7 +280,7 @@ TEST_F(AesArchiveTest, OneFlippedByteFailsAuthenticationAndLeavesNothing) {
         // The other entries, and the old file untouched: no partial output, no temporary left.
         auto expected = ReadTree(C("src"));
         expected[entryName] = "kept";
-        EXPECT_EQ(ReadTree(C(folder)), expected);
+        ExpectSameTree(ReadTree(C(folder + "/src")), expected);
         UnzipRequest test;
         test.archive = "C:\\ours.zip";
         test.test = true;
