@@ -239,7 +239,7 @@ TEST_F(NumberedQueriesTest, ValuesThatCannotBeStoredAsTheyAre) {
     const QueryRecord back = Queries().ReadSectionNumber(1, QueryReader::Backup);
     EXPECT_EQ(back.note, "Compta 2026 second line third");
     EXPECT_EQ(back.smsg, "Insert disk");
-    EXPECT_EQ(profile::ReadKeys(Settings(), "1").size(), 30u);
+    EXPECT_EQ(profile::ReadKeys(Settings(), "1").size(), 31u);
 
     // Exclusions that would come back cut are refused before anything is written.
     const std::string before = SettingsText();
