@@ -10,26 +10,13 @@ derivation runs once per entry) and two 32 MB files, one of text and one of rand
 import argparse
 import os
 import random
-import shutil
 import statistics
 import subprocess
 import time
 
+from run_bench import copy_tree, remove
+
 PASSWORD = "bench password"
-
-
-def copy_tree(source, target):
-    for root, _, files in os.walk(source):
-        for name in files:
-            path = os.path.join(root, name)
-            if not os.path.isfile(path) or os.path.islink(path):
-                continue
-            dest = os.path.join(target, os.path.relpath(path, source).replace(":", "_"))
-            os.makedirs(os.path.dirname(dest), exist_ok=True)
-            try:
-                shutil.copyfile(path, dest)
-            except OSError:
-                pass
 
 
 def make_corpus(corpus):
@@ -55,13 +42,6 @@ def median_time(runs, prepare, command, cwd, env):
                        stderr=subprocess.DEVNULL)
         times.append(time.perf_counter() - start)
     return statistics.median(times)
-
-
-def remove(path):
-    if os.path.isdir(path):
-        shutil.rmtree(path)
-    elif os.path.exists(path):
-        os.remove(path)
 
 
 def main():

@@ -1,5 +1,6 @@
-// AES-encrypted entries: what we write opens in 7zz and bsdtar, what they write opens here, a wrong
-// password is refused by the verifier, and a damaged entry fails its authentication and leaves nothing.
+// AES-encrypted entries: what we write opens in 7zz and bsdtar (what they write is read in
+// interop_test.cpp), a wrong password is refused by the verifier, and a damaged entry fails its
+// authentication and leaves nothing.
 #include <fstream>
 #include <random>
 
@@ -187,47 +188,6 @@ TEST_F(AesArchiveTest, OursOpenInThePeerToolsAndBackHere) {
     r.password = "pw";
     EXPECT_EQ(ExtractAllTo("C:\\ours.zip", "C:\\back", r), 4);
     ExpectSameTree(ReadTree(C("back/src")), source);
-}
-
-TEST_F(AesArchiveTest, PeerArchivesOpenHere) {
-    std::filesystem::create_directories(C("src/sub"));
-    WriteHostFile(C("src/sub/nine.txt"), Prose(9u << 20, 4));  // expanded through the stream
-    std::filesystem::remove(C("src/sub/large.txt"));
-    const auto source = ReadTree(C("src"));
-    struct Case {
-        const char* tool;
-        std::string command;  // %A: the archive's host path
-        std::int32_t entries;
-    };
-    const Case cases[] = {
-        // AE-2, the CRC left out; the folder is an entry of its own.
-        {"7zz", "cd " + Quote(C("src")) + " && 7zz a -tzip -mem=AES256 -psecret %A . > /dev/null", 5},
-        // AE-1, with its CRC, and data descriptors.
-        {"bsdtar",
-         "cd " + Quote(C("src")) +
-             " && bsdtar --format zip --options zip:encryption=aes256 --passphrase secret "
-             "-cf %A *",
-         5},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.tool);
-        if (!ToolAvailable(c.tool)) continue;
-        const std::string name = "their" + std::to_string(n++) + ".zip";
-        std::string command = c.command;
-        command.replace(command.find("%A"), 2, Quote(C(name)));
-        std::string out;
-        ASSERT_EQ(RunShell(command, &out), 0) << out;
-        UnzipRequest test;
-        test.archive = "C:\\" + name;
-        test.test = true;
-        test.password = "secret";
-        EXPECT_EQ(lib.Unzip(test), c.entries);
-        UnzipRequest r;
-        r.password = "secret";
-        EXPECT_EQ(ExtractAllTo("C:\\" + name, "C:\\x" + std::to_string(n), r), c.entries);
-        ExpectSameTree(ReadTree(C("x" + std::to_string(n))), source);
-    }
 }
 
 TEST_F(AesArchiveTest, WrongPasswordRefusedByTheVerifierThroughTheRequests) {

@@ -195,11 +195,12 @@ TEST_F(UnzipTest, DamagedDataIsReportedAndTheTargetNotReplaced) {
 TEST_F(UnzipTest, AmongManySmallEntriesADamagedOneSpoilsOnlyItself) {
     // Small entries are read and expanded in groups: a broken header or CRC inside a group must
     // still be reported at its own turn, and its neighbours extracted whole.
-    std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
-                         "for i in range(80):\n"
-                         "  z.writestr('f%02d.txt' % i, ('entry %d ' % i) * (i * 7 + 1),\n"
-                         "             zipfile.ZIP_STORED if i % 2 else zipfile.ZIP_DEFLATED)\n"
-                         "z.close()\n";
+    std::string script =
+        "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+        "for i in range(80):\n"
+        "  z.writestr('f%02d.txt' % i, ('entry %d ' % i) * (i * 7 + 1),\n"
+        "             zipfile.ZIP_STORED if i % 2 else zipfile.ZIP_DEFLATED)\n"
+        "z.close()\n";
     WriteHostFile(install.Root() + "/make.py", script);
     ASSERT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(C("many.zip"))), 0);
     std::uint64_t headerOf37 = 0, dataOf51 = 0;
@@ -210,7 +211,7 @@ TEST_F(UnzipTest, AmongManySmallEntriesADamagedOneSpoilsOnlyItself) {
         dataOf51 = reader.Locate(reader.Entries()[51]).dataOffset;
     }
     std::string bytes = ReadHostFile(C("many.zip"));
-    bytes[headerOf37] = 'X';  // the local header signature
+    bytes[headerOf37] = 'X';      // the local header signature
     bytes[dataOf51 + 3] ^= 0x20;  // stored data: a CRC error
     WriteHostFile(C("many.zip"), bytes);
 
