@@ -29,3 +29,10 @@ function(vpk_add_windows sub)
   target_link_libraries(vpk_${sub}_qt PUBLIC vpk_${sub} vpk_ui Qt6::Widgets ${W_LIBS})
   target_link_libraries(vpk_windows INTERFACE vpk_${sub}_qt)
 endfunction()
+
+# vpk_export_host_platform(<target>)
+# The program exports VpkHostPlatform (platform/host_platform.h), and only that, so that the zip
+# libraries it loads use its drive table and current folder.
+function(vpk_export_host_platform target)
+  target_link_options(${target} PRIVATE -Wl,--undefined=VpkHostPlatform -Wl,--export-dynamic-symbol=VpkHostPlatform)
+endfunction()

@@ -21,6 +21,8 @@ struct Slot {
 };
 
 Slot slots[kTemporaryFileSlots];
+std::atomic<TemporaryFileHook> forwardRegister{nullptr};
+std::atomic<TemporaryFileHook> forwardForget{nullptr};
 
 void OnTerminatingSignal(int signal) {
     RemoveTemporaryFiles();
@@ -32,6 +34,7 @@ void OnTerminatingSignal(int signal) {
 
 void RegisterTemporaryFile(std::string_view hostPath) {
     if (hostPath.empty() || hostPath.size() >= kMaxPath) return;
+    if (const TemporaryFileHook hook = forwardRegister.load()) return hook(hostPath.data(), hostPath.size());
     for (auto& slot : slots) {
         int expected = kFree;
         if (!slot.state.compare_exchange_strong(expected, kBusy)) continue;
@@ -43,6 +46,7 @@ void RegisterTemporaryFile(std::string_view hostPath) {
 }
 
 void ForgetTemporaryFile(std::string_view hostPath) {
+    if (const TemporaryFileHook hook = forwardForget.load()) return hook(hostPath.data(), hostPath.size());
     for (auto& slot : slots) {
         if (slot.state.load() != kHeld || hostPath != slot.path) continue;
         int expected = kHeld;
@@ -55,6 +59,11 @@ void RemoveTemporaryFiles() {
     for (auto& slot : slots) {
         if (slot.state.load() == kHeld) ::unlink(slot.path);
     }
+}
+
+void ForwardTemporaryFiles(TemporaryFileHook registerFile, TemporaryFileHook forgetFile) {
+    forwardRegister.store(registerFile);
+    forwardForget.store(forgetFile);
 }
 
 void InstallTemporaryFileCleanup() {

@@ -12,6 +12,7 @@
 //  - InstallTemporaryFileCleanup (once, at the start of main) sets handlers for SIGINT, SIGTERM and
 //    SIGHUP that remove the registered files and then end the process by the same signal, so the
 //    exit status is the usual one for it.
+#include <cstddef>
 #include <string_view>
 
 namespace vpk {
@@ -23,5 +24,10 @@ void ForgetTemporaryFile(std::string_view hostPath);
 // Removes every registered file now (what the signal handlers do); async-signal-safe.
 void RemoveTemporaryFiles();
 void InstallTemporaryFileCleanup();
+
+// In a library loaded by a program: registering and forgetting go to the program's list from now on
+// (whose signal handlers are the ones that run). Set by AdoptHostPlatform.
+using TemporaryFileHook = void (*)(const char* hostPath, std::size_t length);
+void ForwardTemporaryFiles(TemporaryFileHook registerFile, TemporaryFileHook forgetFile);
 
 }  // namespace vpk

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/host_platform.h"
 #include "platform/program_paths.h"
 
 namespace vpk::zip {
@@ -15,7 +16,7 @@ namespace vpk::zip {
 namespace {
 
 // True when this code is a shared library of its own, not linked into the program (as the
-// self-extractor links it): only then can there be a second platform layer to set up.
+// self-extractor links it): only then is there a second platform layer to set up.
 bool InSharedLibrary() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&BindHostPlatform), &info) == 0 || info.dli_fname == nullptr)
@@ -32,14 +33,14 @@ bool InSharedLibrary() {
 }  // namespace
 
 void BindHostPlatform() {
+    static const bool shared = InSharedLibrary();
+    if (!shared) return;
+    // The program's table, looked up each call: the program may have changed its current folder (or
+    // its drive table) since the last one.
+    const auto entry = reinterpret_cast<VpkHostPlatformFn>(dlsym(RTLD_DEFAULT, kHostPlatformEntryName));
+    if (entry != nullptr && entry != &VpkHostPlatform && AdoptHostPlatform(entry())) return;
     static std::once_flag once;
-    std::call_once(once, [] {
-        // The mangled name of FileSystem::Instance(): found in the global scope only when the host
-        // program exports its platform layer, in which case every call already goes to the host's.
-        if (InSharedLibrary() && dlsym(RTLD_DEFAULT, "_ZN3vpk10FileSystem8InstanceEv") == nullptr) {
-            LoadProgramDriveTable();
-        }
-    });
+    std::call_once(once, [] { LoadProgramDriveTable(); });
 }
 
 }  // namespace vpk::zip
