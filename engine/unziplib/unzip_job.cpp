@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <future>
 #include <memory>
 #include <stdexcept>
 
@@ -11,16 +9,14 @@
 #include "engine/unziplib/entry_decoder.h"
 #include "engine/unziplib/extract_path.h"
 #include "engine/unziplib/target_folders.h"
+#include "engine/zipshared/ordered_pipeline.h"
 #include "engine/zipshared/zip_archive_reader.h"
 #include "engine/zipshared/zip_names.h"
-#include "engine/zipshared/zip_worker_pool.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 
 namespace vpk::zip {
 namespace {
-
-constexpr std::size_t kMaxPending = 4096;
 
 bool Flag(std::int32_t value) {
     return value != 0;
@@ -45,13 +41,11 @@ struct Work {
     bool streamed = false;
     EntryData where;
     std::optional<std::string> password;
-    std::string placeError;              // the target could not be placed
-    std::shared_ptr<DecodeBatch> batch;  // buffered entries: expanded by a worker, in this slot
-    std::size_t slot = 0;
-    // Kept here, not in the batch: the task owns the batch, and a batch owning its task's future
-    // would keep both alive for ever.
-    std::shared_future<void> batchDone;
+    std::string placeError;  // the target could not be placed
 };
+
+// Buffered entries are expanded (and written) by a worker, in a slot of their batch.
+using DecodePipeline = OrderedPipeline<Work, DecodeBatch>;
 
 }  // namespace
 
@@ -115,14 +109,8 @@ std::int32_t UnzipJob::RunGuarded() {
     std::int32_t done = 0;
 
     TargetFolders folders;
-    WorkerPool pool;
-    std::deque<Work> pending;
     std::size_t next = 0;
     const std::vector<std::uint64_t> regionEnds = EntryRegionEnds(*reader);
-    std::shared_ptr<DecodeBatch> open;     // filling, not submitted yet
-    std::vector<std::size_t> openPending;  // where the open batch's entries sit in pending
-    std::size_t batchesInFlight = 0;
-    const std::size_t maxBatchesInFlight = 4u * pool.Size() + 2;
     ByteBuffer retryInput, retryOutput;
 
     // The target of an entry, decided on the calling thread in entry order. Returns false to skip;
@@ -167,87 +155,60 @@ std::int32_t UnzipJob::RunGuarded() {
         }
         return Decision::Go;
     };
-    auto submit = [&] {
-        if (!open) return;
-        std::shared_ptr<DecodeBatch> batch = std::move(open);
-        open.reset();
-        ZipArchiveReader* archive = &*reader;
-        std::shared_future<void> finished =
-            pool.Submit([archive, batch] { DecodeSlots(*archive, *batch); }).share();
-        for (std::size_t at : openPending) pending[at].batchDone = finished;
-        openPending.clear();
-        ++batchesInFlight;
-    };
-    auto fill = [&] {
-        while (next < selected.size() && pending.size() < kMaxPending &&
-               batchesInFlight < maxBatchesInFlight) {
-            const ArchiveEntry& entry = entries[selected[next]];
-            std::string target;
-            bool onDisk = false;
-            Decision d = decide(entry, pending.empty(), target, onDisk);
-            if (d == Decision::NeedsCallback) break;  // wait until the pipeline drains
-            ++next;
-            if (d == Decision::Skip) continue;
-            Work w;
-            w.index = selected[next - 1];
-            w.target = target;
-            if (!options_.test && !entry.IsFolder()) {
-                // Placed here, before the worker writes the file.
-                const auto host =
-                    folders.Make(FolderOf(w.target)) ? folders.HostPath(w.target) : std::nullopt;
-                if (host) {
-                    w.hostTarget = *host;
-                    w.replacing = onDisk;
-                } else {
-                    w.placeError = "cannot place " + w.target;
-                }
+    ZipArchiveReader* archive = &*reader;
+    DecodePipeline pipeline(PipelineLimits{},
+                            [archive](DecodeBatch& batch) { DecodeSlots(*archive, batch); });
+    auto produce = [&](DecodePipeline::Feed& feed) {
+        if (next == selected.size()) return DecodePipeline::Next::End;
+        const ArchiveEntry& entry = entries[selected[next]];
+        std::string target;
+        bool onDisk = false;
+        const Decision d = decide(entry, feed.Alone(), target, onDisk);
+        if (d == Decision::NeedsCallback) return DecodePipeline::Next::Wait;
+        ++next;
+        if (d == Decision::Skip) return DecodePipeline::Next::More;
+        Work w;
+        w.index = selected[next - 1];
+        w.target = target;
+        if (!options_.test && !entry.IsFolder()) {
+            // Placed here, before the worker writes the file.
+            const auto host = folders.Make(FolderOf(w.target)) ? folders.HostPath(w.target) : std::nullopt;
+            if (host) {
+                w.hostTarget = *host;
+                w.replacing = onDisk;
+            } else {
+                w.placeError = "cannot place " + w.target;
             }
-            w.password = password;
-            w.streamed = entry.IsFolder() || entry.values.uncompressedSize > kDecodeBufferedLimit ||
-                         entry.values.compressedSize > kDecodeBufferedLimit;
-            if (w.streamed) {
-                try {
-                    w.where = reader->Locate(entry);
-                } catch (const ZipFormatError& e) {
-                    w.damage = e.what();  // reported at its turn, in order
-                }
-                pending.push_back(std::move(w));
-                continue;
-            }
-            DecodeSlot* slot = open ? open->Add(entry, regionEnds[w.index]) : nullptr;
-            if (!slot) {
-                submit();
-                open = std::make_shared<DecodeBatch>();
-                slot = open->Add(entry, regionEnds[w.index]);
-            }
-            slot->write = !options_.test && w.placeError.empty();
-            slot->host = w.hostTarget;
-            slot->replacing = w.replacing;
-            slot->password = w.password;
-            w.batch = open;
-            w.slot = open->slots.size() - 1;
-            openPending.push_back(pending.size());
-            pending.push_back(std::move(w));
         }
-        // Every batch a queued entry belongs to is on its way before anything waits for it.
-        submit();
-    };
-
-    fill();
-    while (!pending.empty() || next < selected.size()) {
-        if (pending.empty()) {
-            fill();
-            continue;
+        w.password = password;
+        w.streamed = entry.IsFolder() || entry.values.uncompressedSize > kDecodeBufferedLimit ||
+                     entry.values.compressedSize > kDecodeBufferedLimit;
+        if (w.streamed) {
+            try {
+                w.where = reader->Locate(entry);
+            } catch (const ZipFormatError& e) {
+                w.damage = e.what();  // reported at its turn, in order
+            }
+            feed.Inline(std::move(w));
+            return DecodePipeline::Next::More;
         }
-        Work w = std::move(pending.front());
-        pending.pop_front();
+        DecodeSlot* slot = feed.Open() ? feed.Open()->Add(entry, regionEnds[w.index]) : nullptr;
+        if (!slot) slot = feed.Start().Add(entry, regionEnds[w.index]);
+        slot->write = !options_.test && w.placeError.empty();
+        slot->host = w.hostTarget;
+        slot->replacing = w.replacing;
+        slot->password = w.password;
+        feed.InOpenBatch(std::move(w), feed.Open()->slots.size() - 1);
+        return DecodePipeline::Next::More;
+    };
+    // False stops the run (a cancel, or a stop asked for during a callback).
+    auto finish = [&](DecodePipeline::Turn& turn) {
+        Work& w = turn.item;
         const ArchiveEntry& entry = entries[w.index];
-        if (!channel_.FileStart(entry.name, entry.values.uncompressedSize)) return done;
+        if (!channel_.FileStart(entry.name, entry.values.uncompressedSize)) return false;
         DecodeSlot* slot = nullptr;
-        if (w.batch) {
-            w.batchDone.wait();
-            slot = &w.batch->slots[w.slot];
-            if (w.slot + 1 == w.batch->slots.size()) --batchesInFlight;
+        if (turn.batch) {
+            slot = &turn.batch->slots[turn.slot];
             if (!slot->failure.empty()) throw std::runtime_error(slot->failure);
             w.where = slot->where;
             w.damage = slot->damage;
@@ -255,8 +216,7 @@ std::int32_t UnzipJob::RunGuarded() {
         if (!w.damage.empty()) {
             channel_.Message(kLibErrArchive, "Damaged entry " + BackslashName(entry.name) + ": " + w.damage);
             channel_.Skipped(entry.name, kSkipBadEntry, kLibErrArchive);
-            fill();
-            continue;
+            return true;
         }
         if (entry.IsFolder()) {
             if (!options_.test && !folders.Make(w.target)) {
@@ -265,14 +225,12 @@ std::int32_t UnzipJob::RunGuarded() {
             } else {
                 ++done;
             }
-            fill();
-            continue;
+            return true;
         }
         if (!w.placeError.empty()) {
             channel_.Message(kLibErrWrite, "Cannot write: " + w.placeError);
             channel_.Skipped(entry.name, kSkipWriteError, kLibErrWrite);
-            fill();
-            continue;
+            return true;
         }
         std::optional<std::string> pw = w.password;
         std::unique_ptr<PendingFile> out;
@@ -310,7 +268,7 @@ std::int32_t UnzipJob::RunGuarded() {
                 } else {
                     if (requestsLeft <= 0) break;
                     auto answer = channel_.RequestPassword(false, entry.name, requestsLeft);
-                    if (channel_.Cancelled()) return done;
+                    if (channel_.Cancelled()) return false;
                     requestsLeft = answer.password ? std::min(answer.repeatCount, requestsLeft - 1) : 0;
                     if (!answer.password) break;
                     pw = answer.password;
@@ -326,10 +284,9 @@ std::int32_t UnzipJob::RunGuarded() {
         } catch (const PlatformError& e) {
             channel_.Message(kLibErrWrite, std::string("Cannot write: ") + e.what());
             channel_.Skipped(entry.name, kSkipWriteError, kLibErrWrite);
-            fill();
-            continue;
+            return true;
         }
-        if (stopped || channel_.Cancelled()) return done;
+        if (stopped || channel_.Cancelled()) return false;
         const std::string shown = BackslashName(entry.name);
         try {
             switch (result.status) {
@@ -338,8 +295,8 @@ std::int32_t UnzipJob::RunGuarded() {
                         out->Commit(entry.header.dosDateTime,
                                     entry.header.externalAttributes & kAttrReadOnly);
                     if (!options_.test) folders.Created(w.hostTarget);
-                    if (!w.streamed && !channel_.BytesDone(entry.values.uncompressedSize)) return done + 1;
                     ++done;
+                    if (!w.streamed && !channel_.BytesDone(entry.values.uncompressedSize)) return false;
                     if (options_.verbose)
                         channel_.Message(kLibOk, (options_.test ? "tested: " : "extracted: ") + shown);
                     break;
@@ -368,9 +325,9 @@ std::int32_t UnzipJob::RunGuarded() {
             channel_.Skipped(entry.name, kSkipWriteError, kLibErrWrite);
         }
         out.reset();
-        if (channel_.Cancelled()) return done;
-        fill();
-    }
+        return !channel_.Cancelled();
+    };
+    pipeline.Run(produce, finish);
     return done;
 }
 

@@ -5,17 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <future>
 
 #include "engine/ziplib/archive_builder.h"
 #include "engine/ziplib/entry_encoder.h"
 #include "engine/ziplib/old_entry_match.h"
 #include "engine/ziplib/source_collector.h"
+#include "engine/zipshared/ordered_pipeline.h"
 #include "engine/zipshared/zip_archive_reader.h"
 #include "engine/zipshared/zip_names.h"
-#include "engine/zipshared/zip_worker_pool.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 #include "platform/text_codec.h"
@@ -25,7 +23,6 @@ namespace {
 
 // Read-ahead of the compression pipeline: bounded so memory stays small whatever the tree.
 constexpr std::uint64_t kMaxBytesInFlight = 48u << 20;
-constexpr std::size_t kMaxPending = 4096;
 // A batch closes at this many bytes or files.
 constexpr std::uint64_t kBatchBytes = 256u << 10;
 constexpr std::size_t kBatchFiles = 32;
@@ -101,14 +98,12 @@ struct EncodeBatch {
     std::uint64_t bytes = 0;
 };
 
-struct Pending {
-    PlanItem item;
-    bool streamed = false;
-    std::shared_ptr<EncodeBatch> batch;  // buffered files: their batch and place in it
-    std::size_t slot = 0;
-    std::shared_future<void> done;
-    std::uint64_t bytes = 0;
+struct EncodeItem {
+    PlanItem plan;
+    bool streamed = false;  // a large file, compressed in chunks while it is written
 };
+
+using EncodePipeline = OrderedPipeline<EncodeItem, EncodeBatch>;
 
 }  // namespace
 
@@ -301,56 +296,10 @@ std::int32_t ZipJob::RunGuarded() {
     // A self-extracting archive keeps its stub: the new archive starts with the same bytes, and its
     // offsets count them, as they did in the old one.
     if (old && old->DataStart() > 0) out.CopyFrom(old->Input(), 0, old->DataStart());
-    WorkerPool pool;
-    std::deque<Pending> pending;
-    std::size_t nextPlan = 0;
-    std::uint64_t bytesInFlight = 0;
-    std::size_t batchesInFlight = 0;
-    const std::size_t maxBatchesInFlight = 4u * pool.Size() + 2;
     auto settingsFor = [&](const SourceFile& file) {
         EncodeSettings settings = base;
         settings.store = HasStoreSuffix(file.entryName, options_.storeSuffixes);
         return settings;
-    };
-    std::shared_ptr<EncodeBatch> open;
-    std::vector<std::size_t> openPending;  // where the open batch's files sit in pending
-    auto submit = [&] {
-        if (!open) return;
-        std::shared_future<void> done = pool.Submit([batch = open] {
-                                                for (auto& slot : batch->slots)
-                                                    slot.encoded =
-                                                        EncodeBuffered(*slot.file, slot.settings, slot.data);
-                                            })
-                                            .share();
-        for (std::size_t at : openPending) pending[at].done = done;
-        open.reset();
-        openPending.clear();
-        ++batchesInFlight;
-    };
-    auto fill = [&] {
-        while (nextPlan < plan.size() &&
-               (pending.empty() || (bytesInFlight < kMaxBytesInFlight &&
-                                    batchesInFlight < maxBatchesInFlight && pending.size() < kMaxPending))) {
-            Pending p;
-            p.item = plan[nextPlan++];
-            if (p.item.sourceIndex >= 0) {
-                const SourceFile& file = sources[static_cast<std::size_t>(p.item.sourceIndex)];
-                p.streamed = !file.isFolder && file.size > kBufferedLimit;
-                if (!p.streamed) {
-                    if (!open) open = std::make_shared<EncodeBatch>();
-                    p.batch = open;
-                    p.slot = open->slots.size();
-                    open->slots.push_back({&file, settingsFor(file), {}, {}});
-                    p.bytes = file.size * 2 + 4096;
-                    open->bytes += file.size;
-                    bytesInFlight += p.bytes;
-                    openPending.push_back(pending.size());
-                }
-            }
-            pending.push_back(std::move(p));
-            if (open && (open->bytes >= kBatchBytes || open->slots.size() >= kBatchFiles)) submit();
-        }
-        submit();
     };
     auto copyOld = [&](int index) {
         const ArchiveEntry& entry = old->Entries()[static_cast<std::size_t>(index)];
@@ -368,35 +317,57 @@ std::int32_t ZipJob::RunGuarded() {
         out.AddCentral(std::move(record));
     };
 
-    fill();
-    while (!pending.empty()) {
-        Pending p = std::move(pending.front());
-        pending.pop_front();
-        if (p.item.sourceIndex < 0) {
-            copyOld(p.item.oldIndex);
-            fill();
-            continue;
+    PipelineLimits limits;
+    limits.maxBytes = kMaxBytesInFlight;
+    EncodePipeline pipeline(limits, [](EncodeBatch& batch) {
+        for (auto& slot : batch.slots) slot.encoded = EncodeBuffered(*slot.file, slot.settings, slot.data);
+    });
+    std::size_t nextPlan = 0;
+    auto produce = [&](EncodePipeline::Feed& feed) {
+        if (nextPlan == plan.size()) return EncodePipeline::Next::End;
+        EncodeItem item{plan[nextPlan++], false};
+        if (item.plan.sourceIndex < 0) {
+            feed.Inline(item);
+            return EncodePipeline::Next::More;
         }
-        const SourceFile& file = sources[static_cast<std::size_t>(p.item.sourceIndex)];
+        const SourceFile& file = sources[static_cast<std::size_t>(item.plan.sourceIndex)];
+        item.streamed = !file.isFolder && file.size > kBufferedLimit;
+        if (item.streamed) {
+            feed.Inline(item);
+            return EncodePipeline::Next::More;
+        }
+        EncodeBatch& batch = feed.Open() ? *feed.Open() : feed.Start();
+        batch.slots.push_back({&file, settingsFor(file), {}, {}});
+        batch.bytes += file.size;
+        feed.InOpenBatch(item, batch.slots.size() - 1, file.size * 2 + 4096);
+        if (batch.bytes >= kBatchBytes || batch.slots.size() >= kBatchFiles) feed.Close();
+        return EncodePipeline::Next::More;
+    };
+    // False stops the run (a cancel, or a stop asked for during a callback).
+    auto finish = [&](EncodePipeline::Turn& turn) {
+        const PlanItem& item = turn.item.plan;
+        if (item.sourceIndex < 0) {
+            copyOld(item.oldIndex);
+            return true;
+        }
+        const SourceFile& file = sources[static_cast<std::size_t>(item.sourceIndex)];
         std::string entryName = file.entryName;
         if (auto renamed = channel_.NewName(entryName)) {
             entryName = *renamed;
             std::replace(entryName.begin(), entryName.end(), '\\', '/');
         }
-        if (!channel_.FileStart(entryName, file.size)) return 0;
+        if (!channel_.FileStart(entryName, file.size)) return false;
         std::string error;
         std::optional<CentralRecord> record;
-        if (p.streamed) {
-            record = EncodeStreamed(out, file, entryName, settingsFor(file), channel_, pool, error);
-            if (!record && error.empty()) return 0;  // stopped
+        if (turn.item.streamed) {
+            record =
+                EncodeStreamed(out, file, entryName, settingsFor(file), channel_, pipeline.Pool(), error);
+            if (!record && error.empty()) return false;  // stopped
         } else {
-            p.done.get();
-            bytesInFlight -= p.bytes;
-            auto& slot = p.batch->slots[p.slot];
-            if (p.slot + 1 == p.batch->slots.size()) --batchesInFlight;
+            auto& slot = turn.batch->slots[turn.slot];
             if (slot.encoded.error.empty()) {
                 record = WriteEncoded(out, file, entryName, slot.encoded, slot.data);
-                if (!channel_.BytesDone(slot.encoded.uncompressedSize)) return 0;
+                if (!channel_.BytesDone(slot.encoded.uncompressedSize)) return false;
             } else {
                 error = slot.encoded.error;
             }
@@ -404,17 +375,17 @@ std::int32_t ZipJob::RunGuarded() {
         }
         if (record) {
             out.AddCentral(std::move(*record));
-            storedSources.push_back(p.item.sourceIndex);
+            storedSources.push_back(item.sourceIndex);
             ++changed;
             if (options_.verbose) Report(kLibOk, "adding: " + BackslashName(entryName));
         } else {
             // A file that vanished or cannot be read is skipped; an entry it was to replace stays.
             Report(kLibErrFileRead, "Skipped, cannot read " + file.path + ": " + error);
-            if (p.item.oldIndex >= 0) copyOld(p.item.oldIndex);
+            if (item.oldIndex >= 0) copyOld(item.oldIndex);
         }
-        if (channel_.Cancelled()) return 0;
-        fill();
-    }
+        return !channel_.Cancelled();
+    };
+    if (!pipeline.Run(produce, finish)) return 0;
     changed += removed;
     if (changed == 0) {
         Report(kLibErrNothingToDo, "Nothing was stored");
