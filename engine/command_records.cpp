@@ -101,6 +101,7 @@ ZipCommandBuilder::ZipCommandBuilder(TZipEngine& engine, std::int32_t libraryVer
     if (modern) {
         r.selection = SelectionOf(engine.SpecMatching());
         r.codePage = static_cast<std::int32_t>(engine.CodePage());
+        r.encryption = static_cast<std::int32_t>(engine.AddEncryption());
     }
     r.check = kCommandRecordCheck;
 

@@ -70,6 +70,8 @@ class TZipEngine {
     void SetAddCompLevel(int level) { addCompLevel_ = level; }
     AddOpts AddOptions() const { return addOptions_; }
     void SetAddOptions(AddOpts options) { addOptions_ = options; }
+    EncryptOpts AddEncryption() const { return addEncryption_; }
+    void SetAddEncryption(EncryptOpts method) { addEncryption_ = method; }
     const std::string& ExtrBaseDir() const { return extrBaseDir_; }
     void SetExtrBaseDir(std::string folder) { extrBaseDir_ = std::move(folder); }
     ExtrOpts ExtrOptions() const { return extrOptions_; }
@@ -228,6 +230,7 @@ class TZipEngine {
     bool trace_ = false;
     int addCompLevel_ = 9;
     AddOpts addOptions_;
+    EncryptOpts addEncryption_ = EncryptOpts::encAes256;
     std::string extrBaseDir_;
     ExtrOpts extrOptions_;
     SFXOpts sfxOptions_{SFXOptsEnum::SFXCheckSize};

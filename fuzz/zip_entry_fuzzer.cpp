@@ -1,6 +1,9 @@
 // Fuzz target: an arbitrary file read as an archive, its directory walked and its first entries
 // expanded (with and without a password) the way the unzip library does. Nothing may crash, hang or
-// read out of bounds, whatever the bytes claim.
+// read out of bounds, whatever the bytes claim. The AES seeds (fuzz/engine/corpus/aes_*) are encrypted
+// with the password tried here, "pw", so mutations past the salt and verifier reach the decryption,
+// the authentication check and the expansion behind it:
+//   build-fuzz/fuzz/zip_entry_fuzzer -max_total_time=60 build-fuzz/entries fuzz/engine/corpus
 #include <unistd.h>
 
 #include <cstdint>

@@ -99,6 +99,7 @@ void NumberedQueries::WriteSectionNumber(int number, const QueryRecord& q, int t
         s.WriteFlag("autorun", q.autorun);
         s.WriteFlag("chglst", q.chglst);
         s.WriteText("exclu", exclu);
+        WriteCipherKey(s, q);
     });
 }
 

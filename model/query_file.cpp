@@ -97,6 +97,7 @@ void WriteVpkKeys(const std::string& file, const QueryFileContent& content, bool
             schedule.DeleteKey("1");
         s.WriteText("spath", q.spath);
         if (q.runfile) s.WriteText("scmd", q.scmd);
+        WriteCipherKey(s, q);
         if (withApplication && (!content.applicationName.empty() || !content.applicationFolder.empty())) {
             const SectionChanges application(c, "application");
             application.WriteText("NameExeVpk", content.applicationName);

@@ -1,5 +1,7 @@
 #include "model/query_keys.h"
 
+#include "platform/text_codec.h"
+
 namespace vpk {
 
 void ReadSharedQueryKeys(const ProfileSection& s, QueryReader reader, QueryRecord& q) {
@@ -10,6 +12,7 @@ void ReadSharedQueryKeys(const ProfileSection& s, QueryReader reader, QueryRecor
     q.subdir = s.Flag("subdir", q.subdir);
     q.storepath = s.Flag("storepath", q.storepath);
     q.pass = s.Flag("pass", q.pass);
+    q.aes256 = UpperCase(s.Text(kCryptKey, q.aes256 ? kCryptAes256 : "")) == UpperCase(kCryptAes256);
     q.update = s.Flag("update", q.update);
     q.level = s.Integer("level", q.level);
     q.maxfile = s.Integer("maxfile", q.maxfile);
@@ -41,6 +44,10 @@ void WriteArchiveOptions(const SectionChanges& s, const QueryRecord& q) {
     s.WriteFlag("qw95", q.qw95);
     s.WriteFlag("autoclose", q.autoclose);
     s.WriteFlag("eject", q.eject);
+}
+
+void WriteCipherKey(const SectionChanges& s, const QueryRecord& q) {
+    s.WriteText(kCryptKey, q.aes256 ? kCryptAes256 : kCryptTraditional);
 }
 
 void WriteSelfExtractorOptions(const SectionChanges& s, const QueryRecord& q) {

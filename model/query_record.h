@@ -27,6 +27,7 @@ struct QueryRecord {
     bool subdir = true;
     bool storepath = true;
     bool pass = false;
+    bool aes256 = false;  // "crypt": the password encrypts with AES-256; absent, the traditional cipher
     bool update = true;
     int level = 1;
     int maxfile = 5;

@@ -51,6 +51,7 @@ struct RunState {
     bool CbSubDir = true;
     bool CBExe = false;
     bool CBPassWord = false;
+    bool CbAes256 = false;  // the password encrypts with AES-256 (else the traditional cipher)
     bool CbUpdateZip = true;
     bool CBDatePrefix = true;
     bool JJMM = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/zipshared/zip_format.h"
 #include "model/archive_names.h"
 #include "model/disk_routines.h"
 #include "model/path_routines.h"
@@ -200,10 +201,14 @@ void Runner::Zippage() {
     }
     if (encrypt_) {
         // An update keeps unchanged entries as they are: entries stored before the query asked for a
-        // password would stay readable by anyone. Such an archive is rebuilt.
+        // password (or for AES-256) would stay readable by anyone (or by an attack on the weaker
+        // cipher). Such an archive is rebuilt.
         e.SetZipFileName(state_.StagingArchive);
         const auto& entries = e.Entries();
-        if (std::any_of(entries.begin(), entries.end(), [](const ZipDirEntry& x) { return !x.encrypted; })) {
+        const bool aes = state_.CbAes256;
+        if (std::any_of(entries.begin(), entries.end(), [aes](const ZipDirEntry& x) {
+                return !x.encrypted || (x.compressionMethod == zip::kMethodAes) != aes;
+            })) {
             Fs().DeleteFile(state_.StagingArchive);
             e.SetZipFileName(state_.StagingArchive);
         }
@@ -211,6 +216,7 @@ void Runner::Zippage() {
     }
     if (Fs().FileExists(state_.StagingArchive)) add.Include(AddOptsEnum::AddUpdate);
     e.SetPassword(encrypt_ ? password_ : std::string());
+    e.SetAddEncryption(state_.CbAes256 ? EncryptOpts::encAes256 : EncryptOpts::encTraditional);
     e.SetAddOptions(add);
     e.FSpecArgs() = state_.IncludeSpecs;
     e.FSpecArgsExcl() = state_.ExcludeSpecs;

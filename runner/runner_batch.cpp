@@ -37,6 +37,7 @@ void ApplyQuery(const QueryRecord& q, RunState& s) {
     s.CbSubDir = q.subdir;
     s.CbPath = q.storepath;
     s.CBPassWord = q.pass;
+    s.CbAes256 = q.aes256;
     s.CbUpdateZip = q.update;
     s.CBDatePrefix = q.date;
     s.CbEject = q.eject;

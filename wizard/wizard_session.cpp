@@ -67,6 +67,7 @@ void WizardSession::LoadWizardDefaults() {
     q.date = w.Flag("date", true);
     q.update = w.Flag("update", true);
     q.pass = w.Flag("pass", false);
+    q.aes256 = true;  // a new query encrypts strongly unless the user chooses otherwise
     q.qw95 = w.Flag("qw95", false);
     q.autoclose = w.Flag("autoclose", true);
     q.eject = w.Flag("eject", true);
@@ -233,6 +234,7 @@ void WizardSession::ResetSection() {
     q.spath = spath;
     q.scmd = scmd;
     q.iconame = env_.programFolder + "icones.dll";
+    q.aes256 = true;  // as every new query
     q.iboxmsg = 1;
     q.endmsg = false;
     values_.timeoutSec = 20;

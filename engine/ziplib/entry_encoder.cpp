@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/zipshared/zip_aes.h"
 #include "engine/zipshared/zip_crypto.h"
 #include "engine/zipshared/zip_format.h"
 #include "engine/zipshared/zip_names.h"
@@ -50,14 +51,19 @@ libdeflate_compressor* ThreadCompressor(int level) {
     return compressor;
 }
 
+std::uint16_t VersionNeeded(const SourceFile& file, std::uint16_t method) {
+    if (file.isFolder) return kVersionFolder;
+    if (method == kMethodAes) return kVersionAes;
+    return method == kMethodStored ? kVersionStored : kVersionDeflated;
+}
+
 CentralRecord MakeCentral(const SourceFile& file, const StoredName& name, std::uint16_t flags,
                           std::uint16_t method, std::uint32_t crc, std::uint64_t usize, std::uint64_t csize,
                           std::uint64_t offset) {
     CentralRecord record;
     CentralHeader& h = record.header;
     h.versionMadeBy = kVersionMadeByUnix;
-    h.versionNeeded =
-        file.isFolder ? kVersionFolder : (method == kMethodStored ? kVersionStored : kVersionDeflated);
+    h.versionNeeded = VersionNeeded(file, method);
     h.flags = flags;
     h.method = method;
     h.dosDateTime = file.dosDateTime;
@@ -132,6 +138,30 @@ ChunkOutput CompressChunk(const std::vector<std::uint8_t>& chunk, const std::vec
     return result;
 }
 
+// What encryption puts before the data.
+std::size_t EncryptionHead(const EncodeSettings& settings) {
+    if (!settings.password) return 0;
+    return settings.aes ? AesSaltSize(kAesStrength256) + kAesVerifierSize : kEncryptionHeaderSize;
+}
+
+// A new salt, the cipher it keys, and the salt and verifier written at head.
+std::unique_ptr<AesCipher> StartAes(const std::string& password, std::uint8_t* head) {
+    const std::size_t salt = AesSaltSize(kAesStrength256);
+    FillRandom(head, salt);
+    auto cipher = std::make_unique<AesCipher>(password, head, kAesStrength256);
+    std::memcpy(head + salt, cipher->Verifier(), kAesVerifierSize);
+    return cipher;
+}
+
+// The headers of an AES entry: method 99, the real method in the extra field, no CRC (AE-2).
+void MarkAes(EncodedEntry& entry) {
+    AesExtra aes;
+    aes.method = entry.method;
+    entry.aes = aes;
+    entry.method = kMethodAes;
+    entry.crc32 = 0;
+}
+
 }  // namespace
 
 EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settings, ByteBuffer& data) {
@@ -160,7 +190,7 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
     }
     entry.uncompressedSize = input.size();
     entry.crc32 = static_cast<std::uint32_t>(libdeflate_crc32(0, input.data(), input.size()));
-    const std::size_t header = settings.password ? kEncryptionHeaderSize : 0;
+    const std::size_t header = EncryptionHead(settings);
     bool deflated = false;
     if (!settings.store && settings.level > 0 && !input.empty() &&
         !LooksCompressed(input.data(), input.size())) {
@@ -182,7 +212,15 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
     }
     entry.method = deflated ? kMethodDeflated : kMethodStored;
     entry.flags = deflated ? LevelFlags(settings.level) : 0;
-    if (settings.password) {
+    if (settings.password && settings.aes) {
+        const std::size_t size = data.size();
+        data.Resize(size + kAesAuthCodeSize);
+        auto cipher = StartAes(*settings.password, data.data());
+        cipher->Encrypt(data.data() + header, size - header);
+        cipher->AuthCode(data.data() + size);
+        entry.flags |= kFlagEncrypted;
+        MarkAes(entry);
+    } else if (settings.password) {
         ZipCrypto crypto(*settings.password);
         crypto.MakeHeader(data.data(), static_cast<std::uint8_t>(entry.crc32 >> 24));
         crypto.Encrypt(data.data() + header, data.size() - header);
@@ -196,9 +234,10 @@ CentralRecord WriteEncoded(ArchiveBuilder& out, const SourceFile& file, const st
                            const EncodedEntry& entry, const ByteBuffer& data) {
     const StoredName name = EncodeEntryName(entryName);
     const std::uint16_t flags = static_cast<std::uint16_t>(entry.flags | (name.utf8 ? kFlagUtf8 : 0));
+    const std::string extra =
+        (entry.aes ? entry.aes->Block() : std::string()) + ModificationTimeExtra(file.mtime);
     LocalHeader local;
-    local.versionNeeded =
-        file.isFolder ? kVersionFolder : (entry.method == kMethodStored ? kVersionStored : kVersionDeflated);
+    local.versionNeeded = VersionNeeded(file, entry.method);
     local.flags = flags;
     local.method = entry.method;
     local.dosDateTime = file.dosDateTime;
@@ -206,7 +245,6 @@ CentralRecord WriteEncoded(ArchiveBuilder& out, const SourceFile& file, const st
     local.compressedSize = static_cast<std::uint32_t>(entry.compressedSize);
     local.uncompressedSize = static_cast<std::uint32_t>(entry.uncompressedSize);
     local.nameLength = static_cast<std::uint16_t>(name.bytes.size());
-    const std::string extra = ModificationTimeExtra(file.mtime);
     local.extraLength = static_cast<std::uint16_t>(extra.size());
     const std::uint64_t offset = out.Position();
     std::uint8_t bytes[kLocalHeaderSize];
@@ -215,8 +253,10 @@ CentralRecord WriteEncoded(ArchiveBuilder& out, const SourceFile& file, const st
     out.Write(name.bytes.data(), name.bytes.size());
     out.Write(extra.data(), extra.size());
     out.Write(data.data(), data.size());
-    return MakeCentral(file, name, flags, entry.method, entry.crc32, entry.uncompressedSize,
-                       entry.compressedSize, offset);
+    CentralRecord record = MakeCentral(file, name, flags, entry.method, entry.crc32, entry.uncompressedSize,
+                                       entry.compressedSize, offset);
+    record.extra = extra;
+    return record;
 }
 
 std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFile& file,
@@ -234,16 +274,24 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
     // Sizes that may reach 4 GiB need the ZIP64 extra in the local header, decided before the data.
     const bool zip64 = file.size >= 0xFFFF0000ull;
     const bool encrypted = settings.password.has_value();
+    const bool aes = encrypted && settings.aes;
     std::uint16_t flags =
         static_cast<std::uint16_t>((name.utf8 ? kFlagUtf8 : 0) | (deflate ? LevelFlags(settings.level) : 0));
-    // Encrypted data is written before its CRC is known: the check byte comes from the time and the
-    // CRC and sizes follow in a data descriptor.
-    if (encrypted) flags |= kFlagEncrypted | kFlagDataDescriptor;
-    const std::uint16_t method = deflate ? kMethodDeflated : kMethodStored;
+    // Traditionally encrypted data is written before its CRC is known: the check byte comes from the
+    // time and the CRC and sizes follow in a data descriptor. AES needs no CRC: the header is patched.
+    if (encrypted) flags |= aes ? kFlagEncrypted : kFlagEncrypted | kFlagDataDescriptor;
+    std::uint16_t method = deflate ? kMethodDeflated : kMethodStored;
+    std::optional<AesExtra> aesExtra;
+    if (aes) {
+        aesExtra.emplace();
+        aesExtra->method = method;
+        method = kMethodAes;
+    }
 
     const std::uint64_t offset = out.Position();
     LocalHeader local;
-    local.versionNeeded = zip64 ? kVersionZip64 : (deflate ? kVersionDeflated : kVersionStored);
+    local.versionNeeded =
+        zip64 ? std::max(kVersionZip64, VersionNeeded(file, method)) : VersionNeeded(file, method);
     local.flags = flags;
     local.method = method;
     local.dosDateTime = file.dosDateTime;
@@ -253,7 +301,9 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
         local.compressedSize = local.uncompressedSize = kZip64Marker32;
         AppendZip64Extra(extra, true, 0, true, 0, false, 0);
     }
-    extra += ModificationTimeExtra(file.mtime);  // after the ZIP64 block, whose sizes are patched in
+    // After the ZIP64 block, whose sizes are patched at a fixed place.
+    if (aesExtra) extra += aesExtra->Block();
+    extra += ModificationTimeExtra(file.mtime);
     local.extraLength = static_cast<std::uint16_t>(extra.size());
     std::uint8_t bytes[kLocalHeaderSize];
     local.Write(bytes);
@@ -262,8 +312,15 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
     out.Write(extra.data(), extra.size());
 
     std::optional<ZipCrypto> crypto;
+    std::unique_ptr<AesCipher> aesCipher;
     std::uint64_t compressed = 0;
-    if (encrypted) {
+    if (aes) {
+        std::uint8_t head[16 + kAesVerifierSize];
+        const std::size_t headSize = EncryptionHead(settings);
+        aesCipher = StartAes(*settings.password, head);
+        out.Write(head, headSize);
+        compressed += headSize;
+    } else if (encrypted) {
         crypto.emplace(*settings.password);
         std::uint8_t header[kEncryptionHeaderSize];
         crypto->MakeHeader(header, static_cast<std::uint8_t>(file.dosDateTime >> 8));
@@ -276,6 +333,7 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
     std::uint64_t total = 0;
     auto emit = [&](std::uint8_t* data, std::size_t size) {
         if (crypto) crypto->Encrypt(data, size);
+        if (aesCipher) aesCipher->Encrypt(data, size);
         out.Write(data, size);
         compressed += size;
     };
@@ -357,13 +415,20 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
         std::uint8_t last[2] = {0x03, 0x00};
         emit(last, sizeof last);
     }
+    if (aesCipher) {
+        std::uint8_t code[kAesAuthCodeSize];
+        aesCipher->AuthCode(code);
+        out.Write(code, sizeof code);
+        compressed += sizeof code;
+        crc = 0;  // AE-2: the code checks the data, no CRC is stored
+    }
     if (!zip64 && (total >= kZip64Marker32 || compressed >= kZip64Marker32)) {
         // The file grew past 4 GiB while it was read: its local header cannot describe it.
         error = "the file grew beyond 4 GiB while it was stored";
         out.RollBack(offset);
         return std::nullopt;
     }
-    if (encrypted) {
+    if (encrypted && !aes) {
         std::uint8_t descriptor[24];
         Put32(descriptor, kDataDescriptorSignature);
         Put32(descriptor + 4, crc);
@@ -390,7 +455,9 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
             out.Patch(offset + kLocalHeaderSize + name.bytes.size() + 4, sizes, sizeof sizes);
         }
     }
-    return MakeCentral(file, name, flags, method, crc, total, compressed, offset);
+    CentralRecord record = MakeCentral(file, name, flags, method, crc, total, compressed, offset);
+    if (aesExtra) record.extra = aesExtra->Block() + record.extra;
+    return record;
 }
 
 }  // namespace vpk::zip

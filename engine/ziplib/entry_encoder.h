@@ -9,6 +9,7 @@
 
 #include "engine/ziplib/archive_builder.h"
 #include "engine/ziplib/source_collector.h"
+#include "engine/zipshared/zip_aes.h"
 #include "engine/zipshared/zip_byte_buffer.h"
 #include "engine/zipshared/zip_callback_channel.h"
 #include "engine/zipshared/zip_worker_pool.h"
@@ -23,11 +24,13 @@ struct EncodeSettings {
     int level = 6;       // 0: stored
     bool store = false;  // stored whatever the level (a store suffix)
     std::optional<std::string> password;
+    bool aes = false;  // with a password: AES-256 (else the traditional cipher)
 };
 
 struct EncodedEntry {
-    std::string error;  // not empty: the file could not be read; nothing was written
-    std::uint16_t method = 0;
+    std::string error;         // not empty: the file could not be read; nothing was written
+    std::uint16_t method = 0;  // as stored in the headers (AES: 99, the real one in aes)
+    std::optional<AesExtra> aes;
     std::uint16_t flags = 0;
     std::uint32_t crc32 = 0;
     std::uint64_t uncompressedSize = 0;

@@ -119,6 +119,7 @@ ZipJobOptions ZipJobOptions::FromCommand(const ZipCommand& c) {
     if (c.password) o.password.assign(c.password, strnlen(c.password, kPasswordBufferSize - 1));
     o.level = std::clamp(c.level, 0, 9);
     o.encrypt = Flag(c.encrypt);
+    o.aes = c.encryption == static_cast<std::int32_t>(EncryptOpts::encAes256);
     o.hidden = Flag(c.addHiddenFiles);
     o.folderEntries = !Flag(c.noSeparateDirs);
     o.dirNames = !Flag(c.noDirNames);
@@ -283,6 +284,7 @@ std::int32_t ZipJob::RunGuarded() {
             return 0;
         }
         base.password = password.substr(0, kPasswordBufferSize - 1);
+        base.aes = options_.aes;
     }
 
     if (!channel_.FileTotal(totalFiles) || !channel_.SizeTotal(totalBytes)) return 0;

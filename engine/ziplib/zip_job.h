@@ -21,6 +21,7 @@ struct ZipJobOptions {
     std::optional<std::string> comment;      // archive form; none keeps the old comment
     std::string password;
     int level = 9;
+    bool aes = false;  // with encrypt: AES-256, else the traditional cipher
     bool encrypt = false, hidden = false, folderEntries = false, dirNames = true, recurse = false;
     bool forceDos = false, move = false, deleteEntries = false, update = false, freshen = false;
     bool zipTime = false, archiveOnly = false, resetArchive = false, verbose = false;

@@ -150,7 +150,7 @@ struct ZipCommand {
     std::int32_t selection;        // 104*: how specs name entries to delete (zip::SpecSelection)
     std::int32_t zipTime;          // 108: flag: the archive gets the date of its newest entry
     std::int32_t codePage;         // 112*: code-page rule of stored names (CodePageOpts)
-    std::int32_t reserved116;      // 116: 0
+    std::int32_t encryption;       // 116*: with encrypt, the method (EncryptOpts): 0 traditional, 1 AES-256
     std::int32_t specCount;        // 120: number of file specifications
     const char* archiveName;       // 124
     const char* tempDir;           // 128: folder for the new archive; null: beside the archive

@@ -60,6 +60,9 @@ using SFXOpts = EnumSet<SFXOptsEnum>;
 enum class OvrOpts { OvrConfirm, OvrAlways, OvrNever };
 enum class CodePageOpts { cpAuto, cpNone, cpOEM };
 enum class DeleteOpts { htdFinal, htdAllowUndo };
+// How AddEncrypt encrypts: the traditional cipher every ZIP reader knows (and a known-plaintext attack
+// breaks), or AES-256, which older tools cannot open. Value order is the command record's value.
+enum class EncryptOpts { encTraditional, encAes256 };
 
 enum class AddStoreSuffixEnum {
     assGIF,

@@ -56,6 +56,7 @@
 //
 // Traditional encryption: a 12-byte header before the data (counted in the compressed size), whose
 // last byte is the high byte of the CRC (or, with bit 3, of the DOS time) to check the password.
+// AES encryption (method 99): see zip_aes.h.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -118,7 +119,7 @@ inline constexpr std::uint16_t kFlagUtf8 = 0x0800;
 // Compression methods.
 inline constexpr std::uint16_t kMethodStored = 0;
 inline constexpr std::uint16_t kMethodDeflated = 8;
-inline constexpr std::uint16_t kMethodAes = 99;  // recognised only to refuse it clearly
+inline constexpr std::uint16_t kMethodAes = 99;  // AES encryption; the real method is in its extra field
 
 // The short name of a compression method, for listings and for "unsupported method" messages.
 inline const char* MethodName(std::uint16_t method) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/zipshared/zip_messages.h"
@@ -12,9 +13,12 @@
 
 namespace vpk::cli {
 
-bool ParseArguments(const std::vector<std::string>& args, const std::string& flags, const std::string& valued,
-                    ParsedArguments& out, std::string* error) {
+bool ParseArguments(const std::vector<std::string>& args, const OptionSyntax& syntax, ParsedArguments& out,
+                    std::string* error) {
     bool optionsEnded = false;
+    auto contains = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -25,12 +29,36 @@ bool ParseArguments(const std::vector<std::string>& args, const std::string& fla
             optionsEnded = true;
             continue;
         }
+        if (arg.starts_with("--")) {
+            const auto equals = arg.find('=');
+            const std::string name =
+                arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            if (contains(syntax.longFlags, name) && equals == std::string::npos) {
+                out.longOptions[name].push_back({});
+            } else if (contains(syntax.longValued, name)) {
+                if (equals != std::string::npos) {
+                    out.longOptions[name].push_back(arg.substr(equals + 1));
+                } else if (i + 1 < args.size()) {
+                    out.longOptions[name].push_back(args[++i]);
+                } else {
+                    *error = "option --" + name + " needs a value";
+                    return false;
+                }
+            } else {
+                *error = "unknown option " + arg;
+                return false;
+            }
+            continue;
+        }
         const char letter = arg[1];
-        if (flags.find(letter) != std::string::npos && arg.size() == 2) {
+        if (syntax.flags.find(letter) != std::string::npos && arg.size() == 2) {
             out.options[letter].push_back({});
-        } else if (valued.find(letter) != std::string::npos) {
+        } else if (syntax.valued.find(letter) != std::string::npos) {
+            const bool optional = syntax.valueOptional.find(letter) != std::string::npos;
             if (arg.size() > 2) {
                 out.options[letter].push_back(arg.substr(2));
+            } else if (optional && (i + 1 == args.size() || args[i + 1].starts_with("-"))) {
+                out.options[letter].push_back({});
             } else if (i + 1 < args.size()) {
                 out.options[letter].push_back(args[++i]);
             } else {
@@ -43,6 +71,14 @@ bool ParseArguments(const std::vector<std::string>& args, const std::string& fla
         }
     }
     return true;
+}
+
+bool ParseArguments(const std::vector<std::string>& args, const std::string& flags, const std::string& valued,
+                    ParsedArguments& out, std::string* error) {
+    OptionSyntax syntax;
+    syntax.flags = flags;
+    syntax.valued = valued;
+    return ParseArguments(args, syntax, out, error);
 }
 
 int UsageError(const std::string& verb, const std::string& message, const std::string& usage) {

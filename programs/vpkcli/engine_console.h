@@ -14,13 +14,25 @@ namespace vpk::cli {
 struct ParsedArguments {
     std::vector<std::string> positional;
     std::map<char, std::vector<std::string>> options;  // flag letter → values ("" for a plain flag)
+    std::map<std::string, std::vector<std::string>> longOptions;  // "name" of --name → values
     bool Has(char flag) const { return options.count(flag) != 0; }
     const std::string& Last(char flag) const { return options.at(flag).back(); }
+    bool Has(const std::string& name) const { return longOptions.count(name) != 0; }
+    const std::string& Last(const std::string& name) const { return longOptions.at(name).back(); }
 };
 
-// Parses "-r -l 6 -x '*.tmp' file …": `flags` are letters without a value, `valued` letters that take
-// one (as the next argument or glued: "-l6"). "--" ends the options. False with *error set on an
-// unknown option or a missing value.
+struct OptionSyntax {
+    std::string flags;                   // letters without a value
+    std::string valued;                  // letters taking one, as the next argument or glued ("-l6")
+    std::string valueOptional;           // of those, the ones that may stand alone: last, or before an option
+    std::vector<std::string> longFlags;  // --name
+    std::vector<std::string> longValued;  // --name VALUE or --name=VALUE
+};
+
+// Parses "-r -l 6 -x '*.tmp' file …". "--" ends the options. False with *error set on an unknown
+// option or a missing value.
+bool ParseArguments(const std::vector<std::string>& args, const OptionSyntax& syntax, ParsedArguments& out,
+                    std::string* error);
 bool ParseArguments(const std::vector<std::string>& args, const std::string& flags, const std::string& valued,
                     ParsedArguments& out, std::string* error);
 

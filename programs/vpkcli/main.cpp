@@ -25,6 +25,10 @@ void PrintHelp() {
     }
     std::printf(
         "\nPaths are host paths or virtual paths (C:\\...) of the drive table drives.ini.\n"
+        "Passwords (add, extract, test): -P alone asks on the terminal, --password-file FILE reads the\n"
+        "first line of FILE, --password-fd N the first line from file descriptor N; the environment\n"
+        "variable VPK_PASSWORD, when set, answers -P and is the password of extract and test. A password\n"
+        "written after -P works but other users of this machine can see it in the process list.\n"
         "Exit status: 0 ok, 1 failure, 2 usage.\n");
 }
 

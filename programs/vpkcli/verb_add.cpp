@@ -4,12 +4,15 @@
 #include "engine/zip_engine.h"
 #include "platform/file_system.h"
 #include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/password_source.h"
 #include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {
 
-constexpr const char* kUsage = "ARCHIVE PATH... [-r] [-j] [-l LEVEL] [-u] [-P PASSWORD] [-x EXCL]";
+constexpr const char* kUsage =
+    "ARCHIVE PATH... [-r] [-j] [-l LEVEL] [-u] [-x EXCL] [-P [PASSWORD]] [--password-file FILE] "
+    "[--password-fd N] [--zipcrypto]";
 
 // Relative paths stay relative (their folders are stored as given); absolute host paths become the
 // virtual paths the library resolves. A folder stands for the files in it.
@@ -25,7 +28,9 @@ std::string SpecOf(const std::string& arg) {
 int RunAdd(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, "rju", "lPx", parsed, &error)) return UsageError("add", error, kUsage);
+    OptionSyntax syntax{"rju", "lx", "", {"zipcrypto"}, {}};
+    AddPasswordOptions(syntax);
+    if (!ParseArguments(args, syntax, parsed, &error)) return UsageError("add", error, kUsage);
     if (parsed.positional.size() < 2)
         return UsageError("add", "an archive and at least one path expected", kUsage);
     int level = 6;
@@ -35,6 +40,11 @@ int RunAdd(const std::vector<std::string>& args) {
             return UsageError("add", "the level is a digit 0-9", kUsage);
         level = text[0] - '0';
     }
+
+    const PasswordChoice password = TakePassword(parsed, "add", PasswordUse::Adding);
+    if (!password.error.empty()) return UsageError("add", password.error, kUsage);
+    if (parsed.Has("zipcrypto") && !password.given)
+        return UsageError("add", "--zipcrypto chooses how a password encrypts: give one", kUsage);
 
     // Relative paths are taken from the shell's folder, and stored relative to it.
     Fs().SetCurrentFolder(ArgumentPath("."));
@@ -51,10 +61,11 @@ int RunAdd(const std::vector<std::string>& args) {
     }
     if (parsed.Has('r')) options.Include(AddOptsEnum::AddRecurseDirs);
     if (parsed.Has('u')) options.Include(AddOptsEnum::AddUpdate);
-    if (parsed.Has('P')) {
-        if (parsed.Last('P').empty()) return UsageError("add", "the password is empty", kUsage);
+    if (password.given) {
         options.Include(AddOptsEnum::AddEncrypt);
-        engine.SetPassword(parsed.Last('P'));
+        engine.SetPassword(password.password);
+        engine.SetAddEncryption(parsed.Has("zipcrypto") ? EncryptOpts::encTraditional
+                                                        : EncryptOpts::encAes256);
     }
     engine.SetAddOptions(options);
     engine.SetAddCompLevel(level);
@@ -83,7 +94,10 @@ int RunAdd(const std::vector<std::string>& args) {
 }
 
 const VerbRegistration kAdd{
-    "add", kUsage, "Add files to an archive (-r sub-folders, -j no folder names, -u update)", RunAdd};
+    "add", kUsage,
+    "Add files to an archive (-r sub-folders, -j no folder names, -u update); with a password, AES-256\n"
+    "           encrypted (--zipcrypto: the traditional cipher older tools also open, easily broken)",
+    RunAdd};
 
 }  // namespace
 }  // namespace vpk::cli

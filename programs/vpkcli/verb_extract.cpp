@@ -1,21 +1,26 @@
-// vpkcli extract ARCHIVE [-d DIR] [-o] [-P PASSWORD] [NAME…]: extracts entries with their folders. A
-// NAME is an entry as listed; one holding '*' or '?' is a pattern (no case, as add matches files).
+// vpkcli extract ARCHIVE [-d DIR] [-o] [-P [PASSWORD]] [--password-file FILE] [--password-fd N] [NAME…]:
+// extracts entries with their folders. A NAME is an entry as listed; one holding '*' or '?' is a pattern (no
+// case, as add matches files).
 #include <cstdio>
 
 #include "engine/zip_engine.h"
 #include "platform/file_system.h"
 #include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/password_source.h"
 #include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {
 
-constexpr const char* kUsage = "ARCHIVE [-d DIR] [-o] [-P PASSWORD] [NAME...]";
+constexpr const char* kUsage =
+    "ARCHIVE [-d DIR] [-o] [-P [PASSWORD]] [--password-file FILE] [--password-fd N] [NAME...]";
 
 int RunExtract(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, "o", "dP", parsed, &error)) return UsageError("extract", error, kUsage);
+    OptionSyntax syntax{"o", "d", "", {}, {}};
+    AddPasswordOptions(syntax);
+    if (!ParseArguments(args, syntax, parsed, &error)) return UsageError("extract", error, kUsage);
     if (parsed.positional.empty()) return UsageError("extract", "an archive expected", kUsage);
 
     TZipEngine engine;
@@ -35,8 +40,10 @@ int RunExtract(const std::vector<std::string>& args) {
         console.AskBeforeOverwriting();
     }
     engine.SetExtrOptions(options);
-    if (parsed.Has('P')) {
-        engine.SetPassword(parsed.Last('P'));
+    const PasswordChoice password = TakePassword(parsed, "extract", PasswordUse::Reading);
+    if (!password.error.empty()) return UsageError("extract", password.error, kUsage);
+    if (password.given) {
+        engine.SetPassword(password.password);
     } else {
         console.AskPasswords();
     }

@@ -1,27 +1,33 @@
-// vpkcli test ARCHIVE [-P PASSWORD]: reads every entry and checks its CRC.
+// vpkcli test ARCHIVE [-P [PASSWORD]] [--password-file FILE] [--password-fd N]: reads every entry and checks
+// its CRC.
 #include <cstdio>
 
 #include "engine/zip_engine.h"
 #include "programs/vpkcli/engine_console.h"
+#include "programs/vpkcli/password_source.h"
 #include "programs/vpkcli/verb_registry.h"
 
 namespace vpk::cli {
 namespace {
 
-constexpr const char* kUsage = "ARCHIVE [-P PASSWORD]";
+constexpr const char* kUsage = "ARCHIVE [-P [PASSWORD]] [--password-file FILE] [--password-fd N]";
 
 int RunTest(const std::vector<std::string>& args) {
     ParsedArguments parsed;
     std::string error;
-    if (!ParseArguments(args, "", "P", parsed, &error)) return UsageError("test", error, kUsage);
+    OptionSyntax syntax;
+    AddPasswordOptions(syntax);
+    if (!ParseArguments(args, syntax, parsed, &error)) return UsageError("test", error, kUsage);
     if (parsed.positional.size() != 1) return UsageError("test", "one archive expected", kUsage);
 
     TZipEngine engine;
     EngineConsole console(engine, "test");
     if (!OpenExistingArchive(engine, console, "test", parsed.positional[0])) return console.ExitStatus();
     engine.SetExtrOptions(ExtrOpts{ExtrOptsEnum::ExtrTest});
-    if (parsed.Has('P')) {
-        engine.SetPassword(parsed.Last('P'));
+    const PasswordChoice password = TakePassword(parsed, "test", PasswordUse::Reading);
+    if (!password.error.empty()) return UsageError("test", password.error, kUsage);
+    if (password.given) {
+        engine.SetPassword(password.password);
     } else {
         console.AskPasswords();
     }

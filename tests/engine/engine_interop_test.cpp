@@ -106,6 +106,7 @@ TEST_F(EngineInteropTest, OurArchivesAreReadByTheOtherTools) {
         AddOpts options;
         std::string password;
         std::string comment;
+        EncryptOpts encryption = EncryptOpts::encTraditional;
     };
     const Case cases[] = {
         {"stored.zip", 0, {AddDirNames, AddRecurseDirs}, "", ""},
@@ -114,18 +115,27 @@ TEST_F(EngineInteropTest, OurArchivesAreReadByTheOtherTools) {
         {"level9.zip", 9, {AddDirNames, AddRecurseDirs}, "", ""},
         {"flat.zip", 6, {AddRecurseDirs}, "", ""},
         {"secret.zip", 6, {AddDirNames, AddRecurseDirs, AddEncrypt}, "Secret1", "locked"},
+        // Python's zipfile knows no AES: the other two tools check it.
+        {"aes.zip",
+         6,
+         {AddDirNames, AddRecurseDirs, AddEncrypt},
+         "Secret1",
+         "locked",
+         EncryptOpts::encAes256},
     };
     const bool haveBsdtar = test::ToolAvailable("bsdtar"), have7zz = test::ToolAvailable("7zz");
     for (const Case& c : cases) {
         errors_.clear();
+        engine_.SetAddEncryption(c.encryption);
         const std::string archive = Build(c.name, c.level, c.options, c.password);
         EXPECT_EQ(engine_.SuccessCount(), 6) << c.name;
         EXPECT_TRUE(errors_.empty()) << c.name << ": " << (errors_.empty() ? "" : errors_[0]);
         if (!c.comment.empty()) engine_.SetArchiveComment(c.comment);
-        PythonVerify(archive, c.password, c.options.Has(AddDirNames), c.comment);
+        const bool aes = c.encryption == EncryptOpts::encAes256;
+        if (!aes) PythonVerify(archive, c.password, c.options.Has(AddDirNames), c.comment);
         for (const auto& e : engine_.Entries()) {
             if (e.name == "img\\photo.png") {
-                EXPECT_EQ(e.compressionMethod, 0) << c.name;  // a store suffix
+                EXPECT_EQ(e.compressionMethod, aes ? 99 : 0) << c.name;  // a store suffix
             }
             EXPECT_EQ(e.encrypted, !c.password.empty()) << c.name << " " << e.name;
         }

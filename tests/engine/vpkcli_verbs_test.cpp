@@ -72,6 +72,59 @@ TEST_F(VpkcliVerbsTest, PasswordsJunkedPathsAndLevels) {
     EXPECT_EQ(test::ReadHostFile(dir_ / "plain/a.txt"), "alpha");
 }
 
+TEST_F(VpkcliVerbsTest, AddEncryptsWithAesAndKeepsPasswordsOffTheCommandLine) {
+    test::WriteHostFile(dir_ / "pw.txt", "from a file\n");
+    struct Case {
+        const char* what;
+        std::string command;  // run in the test folder, stdin not a terminal
+        int status;
+        const char* says;  // in the output
+        bool warned;       // the command-line password warning
+    };
+    const Case cases[] = {
+        {"password file", "'" + vpk_ + "' add f.zip data -r --password-file pw.txt", 0, "added", false},
+        {"descriptor", "'" + vpk_ + "' add d.zip data -r --password-fd 3 3< pw.txt", 0, "added", false},
+        {"-P alone answered by the environment",
+         "VPK_PASSWORD='from a file' '" + vpk_ + "' add e.zip data -r -P", 0, "added", false},
+        {"-P alone, nobody to ask", "'" + vpk_ + "' add n.zip data -r -P", 2, "no terminal", false},
+        {"a visible password still works", "'" + vpk_ + "' add v.zip data -r -P 'from a file' --zipcrypto", 0,
+         "added", true},
+        {"--zipcrypto without a password", "'" + vpk_ + "' add z.zip data --zipcrypto", 2, "give one", false},
+        {"test with the environment", "VPK_PASSWORD='from a file' '" + vpk_ + "' test f.zip", 0, "no errors",
+         false},
+        {"extract through a descriptor", "'" + vpk_ + "' extract d.zip -d out --password-fd 3 3< pw.txt", 0,
+         "3 entries extracted", false},
+        {"a wrong password from the environment", "VPK_PASSWORD=wrong '" + vpk_ + "' test e.zip", 1,
+         "password", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out;
+        EXPECT_EQ(
+            test::RunShell(
+                "cd '" + dir_.Path() + "' && env -u VPK_PASSWORD " + c.command + " < /dev/null 2>&1", &out),
+            c.status)
+            << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+        EXPECT_EQ(out.find("other users") != std::string::npos, c.warned) << out;
+    }
+    EXPECT_EQ(test::ReadHostFile(dir_ / "out/data/sub/b.txt"), std::string(5000, 'b'));
+    EXPECT_FALSE(fs::exists(dir_ / "n.zip"));
+    if (!test::ToolAvailable("7zz")) return;
+    // What each archive holds, as the peer tool sees it: AES-256 unless asked otherwise.
+    for (const auto& [archive, method] : {std::pair{"f.zip", "AES-256"}, std::pair{"d.zip", "AES-256"},
+                                          std::pair{"e.zip", "AES-256"}, std::pair{"v.zip", "ZipCrypto"}}) {
+        SCOPED_TRACE(archive);
+        std::string out;
+        EXPECT_EQ(test::RunShell("cd '" + dir_.Path() + "' && 7zz l -slt '-pfrom a file' " + archive, &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find(std::string("Method = ") + method), std::string::npos) << out;
+        EXPECT_EQ(test::RunShell("cd '" + dir_.Path() + "' && 7zz t '-pfrom a file' " + archive, &out), 0)
+            << out;
+    }
+}
+
 TEST_F(VpkcliVerbsTest, ExitStatusTellsFailuresAndUsageApart) {
     test::WriteHostFile(dir_ / "not.zip", std::string(100, 'x'));
     struct Case {

@@ -73,7 +73,7 @@ TEST_F(InteropTest, OurArchivesPassThePeerTools) {
 }
 
 TEST_F(InteropTest, ArchivesOfThePeerToolsExtractAndTest) {
-    if (!Need("7zz") || !Need("python3")) GTEST_SKIP() << "peer tools missing";
+    if (!Need("7zz") || !Need("python3") || !Need("bsdtar")) GTEST_SKIP() << "peer tools missing";
     const std::string src = C("src");
     struct Case {
         const char* what;
@@ -84,6 +84,14 @@ TEST_F(InteropTest, ArchivesOfThePeerToolsExtractAndTest) {
     const Case cases[] = {
         {"7zz deflate", "cd " + Quote(src) + " && 7zz a -tzip -mx5 %A . > /dev/null", "", 8},
         {"7zz ZipCrypto", "cd " + Quote(src) + " && 7zz a -tzip -mem=ZipCrypto -psecret %A . > /dev/null",
+         "secret", 8},
+        // AE-2: no CRC stored, the authentication code alone checks the data.
+        {"7zz AES-256", "cd " + Quote(src) + " && 7zz a -tzip -mem=AES256 -psecret %A . > /dev/null",
+         "secret", 8},
+        // AE-1: the CRC too, and data descriptors.
+        {"bsdtar AES-256",
+         "cd " + Quote(src) +
+             " && bsdtar --format zip --options zip:encryption=aes256 --passphrase secret -cf %A *",
          "secret", 8},
         // Written to a pipe, python's zipfile cannot seek back: every entry gets a data descriptor.
         {"python, data descriptors and UTF-8 names",

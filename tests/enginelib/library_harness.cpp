@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/zipshared/zip_engine_types.h"
 #include "support/test_support.h"
 
 namespace vpk::test {
@@ -109,6 +110,7 @@ std::int32_t LibraryHarness::Zip(const ZipRequest& r) {
     c.password = password;
     c.storeSuffixes = r.storeSuffixes.empty() ? nullptr : r.storeSuffixes.c_str();
     c.encrypt = flag(r.encrypt);
+    c.encryption = static_cast<std::int32_t>(r.aes ? EncryptOpts::encAes256 : EncryptOpts::encTraditional);
     c.addHiddenFiles = flag(r.hidden);
     c.noSeparateDirs = flag(!r.folderEntries);
     c.constantMinus56 = -1;

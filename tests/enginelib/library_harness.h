@@ -26,6 +26,7 @@ struct ZipRequest {
     std::string storeSuffixes;  // empty: none
     std::string password;
     std::optional<std::string> comment;
+    bool aes = false;  // with encrypt: AES-256 instead of the traditional cipher
     bool encrypt = false, hidden = false, dirNames = true, recurse = false, folderEntries = false;
     bool move = false, deleteEntries = false, update = false, freshen = false, zipTime = false;
     bool archiveOnly = false, resetArchive = false, forceDos = false;

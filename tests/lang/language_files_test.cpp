@@ -115,7 +115,7 @@ TEST(LanguageFilesTest, KeyListsHaveNoDuplicates) {
     }
     EXPECT_EQ(language_keys::BackupTranslations().size(), 159u);
     EXPECT_EQ(language_keys::ViewerTranslations().size(), 54u);
-    EXPECT_EQ(language_keys::WizardTranslations().size(), 174u);
+    EXPECT_EQ(language_keys::WizardTranslations().size(), 177u);
     EXPECT_EQ(language_keys::AdminTranslations().size(), 25u);
 }
 

@@ -79,7 +79,7 @@ TEST_F(NumberedQueriesTest, WriteUsesTheWizardKeyOrderAndKeepsUnknownKeys) {
         "data",     "filter",  "arch",   "dest",    "sfx",    "date",    "subdir",    "storepath",
         "pass",     "update",  "level",  "maxfile", "note",   "qw95",    "autoclose", "eject",
         "spath",    "runfile", "scmd",   "msgsfx",  "smsg",   "iboxmsg", "stitre",    "iconame",
-        "icoIndex", "sow",     "endmsg", "autorun", "chglst", "exclu"};
+        "icoIndex", "sow",     "endmsg", "autorun", "chglst", "exclu",   "crypt"};
     EXPECT_EQ(profile::ReadKeys(Settings(), "4"), order);
     EXPECT_EQ(profile::ReadString(Settings(), "4", "exclu"), "|*.tmp|*.bak");
     EXPECT_EQ(profile::ReadString(Settings(), "general", "timeoutsec"), "35");
@@ -93,6 +93,34 @@ TEST_F(NumberedQueriesTest, WriteUsesTheWizardKeyOrderAndKeepsUnknownKeys) {
     EXPECT_EQ(profile::ReadString(Settings(), "4", "custom"), "keep me");
     EXPECT_EQ(profile::ReadString(Settings(), "4", "arch"), "Compta2");
     EXPECT_TRUE(profile::ReadKeys(Settings(), "RunService").empty());
+}
+
+TEST_F(NumberedQueriesTest, CipherKeyAbsentMeansTheTraditionalCipher) {
+    const QueryTexts texts{"Auto-extraction", "Demander"};
+    struct Case {
+        const char* line;  // the "crypt" line of the section, or none
+        bool aes;
+    };
+    const Case cases[] = {{"", false},
+                          {"crypt=aes256\n", true},
+                          {"crypt=AES256\n", true},
+                          {"crypt=zipcrypto\n", false},
+                          {"crypt=\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteSettings(std::string("[9]\ndata=C:\\DATA\\\npass=1\n") + c.line);
+        for (const auto reader : {QueryReader::Wizard, QueryReader::Backup})
+            EXPECT_EQ(Queries().ReadSectionNumber(9, reader, texts).aes256, c.aes);
+    }
+    for (const bool aes : {true, false}) {
+        QueryRecord q;
+        q.data = "C:\\DATA\\";
+        q.pass = true;
+        q.aes256 = aes;
+        Queries().WriteSectionNumber(4, q, 20);
+        EXPECT_EQ(profile::ReadString(Settings(), "4", "crypt"), aes ? "aes256" : "zipcrypto");
+        EXPECT_EQ(Queries().ReadSectionNumber(4, QueryReader::Backup, texts).aes256, aes);
+    }
 }
 
 TEST_F(NumberedQueriesTest, MissingKeysTakeEachReadersDefaults) {
@@ -211,7 +239,7 @@ TEST_F(NumberedQueriesTest, ValuesThatCannotBeStoredAsTheyAre) {
     const QueryRecord back = Queries().ReadSectionNumber(1, QueryReader::Backup);
     EXPECT_EQ(back.note, "Compta 2026 second line third");
     EXPECT_EQ(back.smsg, "Insert disk");
-    EXPECT_EQ(profile::ReadKeys(Settings(), "1").size(), 30u);
+    EXPECT_EQ(profile::ReadKeys(Settings(), "1").size(), 31u);
 
     // Exclusions that would come back cut are refused before anything is written.
     const std::string before = SettingsText();

@@ -135,11 +135,12 @@ TEST_F(QueryFileTest, DiversKeyOrderAndScmdOnlyWhenTicked) {
     content.query.runfile = false;
     content.query.scmd = "ignored.txt";
     WriteVPK(Vpk(), content, Settings());
-    EXPECT_EQ(profile::ReadKeys(Vpk(), "divers"),
-              (std::vector<std::string>{"arch",   "dest",    "sfx",     "date",    "pass",      "update",
-                                        "level",  "maxfile", "note",    "qw95",    "autoclose", "eject",
-                                        "msgsfx", "smsg",    "iboxmsg", "stitre",  "iconame",   "icoIndex",
-                                        "sow",    "endmsg",  "runfile", "autorun", "chglst",    "spath"}));
+    EXPECT_EQ(
+        profile::ReadKeys(Vpk(), "divers"),
+        (std::vector<std::string>{"arch",    "dest",   "sfx",     "date",      "pass",  "update", "level",
+                                  "maxfile", "note",   "qw95",    "autoclose", "eject", "msgsfx", "smsg",
+                                  "iboxmsg", "stitre", "iconame", "icoIndex",  "sow",   "endmsg", "runfile",
+                                  "autorun", "chglst", "spath",   "crypt"}));
     content.query.runfile = true;
     content.query.scmd = "C:\\DATA\\setup.exe";
     WriteVPK(Vpk(), content, Settings());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "runner/archive_verifier.h"
 #include "runner_fixture.h"
@@ -275,7 +276,8 @@ TEST_F(BackupRunTest, SelfExtractingQueryCopiesAProgramThatExtractsAndIsUpdatedN
 
     const test::TempDir out;
     std::string printed;
-    ASSERT_EQ(test::RunShell("'" + C("SAVE/1703Docs.exe") + "' --yes --dir '" + out.Path() + "' </dev/null", &printed),
+    ASSERT_EQ(test::RunShell("'" + C("SAVE/1703Docs.exe") + "' --yes --dir '" + out.Path() + "' </dev/null",
+                             &printed),
               0)
         << printed;
     EXPECT_EQ(ReadHostFile(out / "data/a.txt"), "alpha");
@@ -284,7 +286,8 @@ TEST_F(BackupRunTest, SelfExtractingQueryCopiesAProgramThatExtractsAndIsUpdatedN
     r = Run({"1"});
     ASSERT_TRUE(r.succeeded) << (r.errors.empty() ? "" : r.errors.front());
     const test::TempDir again;
-    ASSERT_EQ(test::RunShell("'" + C("SAVE/1703Docs.exe") + "' --yes --dir '" + again.Path() + "' </dev/null", &printed),
+    ASSERT_EQ(test::RunShell("'" + C("SAVE/1703Docs.exe") + "' --yes --dir '" + again.Path() + "' </dev/null",
+                             &printed),
               0)
         << printed;
     EXPECT_EQ(ReadHostFile(again / "data/a.txt"), "alpha");
@@ -325,6 +328,47 @@ TEST_F(BackupRunTest, PasswordComesFromThePermanentOneOrTheDialog) {
     EXPECT_EQ(dialogs_.Asked().size(), asked);
     EXPECT_TRUE(VerifyArchive(C("SAVE/1703Docs.zip"), InstallDir(), "perm-pass", 1).ok);
     EXPECT_TRUE(encrypted());
+}
+
+TEST_F(BackupRunTest, AnAesQueryRunsUnattendedWithThePermanentPasswordAndNeverMixesCiphers) {
+    TestTree(C("data"), {{"a.txt", "alpha"}, {"b.txt", std::string(3000, 'b')}});
+    WritePermanentPassword(Ini(), "perm pass");
+    const auto methods = [&] {
+        TZipEngine engine;
+        engine.SetZipFileName(Fs().ToVirtual(C("SAVE/1703Docs.zip")));
+        std::set<int> found;
+        for (const auto& e : engine.Entries()) found.insert(e.compressionMethod);
+        return found;
+    };
+    struct Step {
+        const char* crypt;  // the query's key; nullptr: absent, as in a query stored before it existed
+        bool aes;
+    };
+    // An update run keeps the staging archive: switching the cipher must rebuild it, never leave
+    // entries of the other one in it.
+    for (const Step& step :
+         {Step{"aes256", true}, Step{"zipcrypto", false}, Step{"aes256", true}, Step{nullptr, false}}) {
+        SCOPED_TRACE(step.crypt ? step.crypt : "absent");
+        std::vector<std::pair<std::string, std::string>> keys = {{"pass", "1"}, {"update", "1"}};
+        if (step.crypt) keys.push_back({"crypt", step.crypt});
+        profile::DeleteKey(Ini(), "1", "crypt");
+        Query("1", "C:\\data\\", "C:\\save\\", "Docs", keys);
+        const std::size_t asked = dialogs_.Asked().size();
+        const RunResult r = Run({"1"});
+        ASSERT_TRUE(r.succeeded) << (r.errors.empty() ? "" : r.errors.front());
+        EXPECT_EQ(dialogs_.Asked().size(), asked);
+        const std::set<int> found = methods();
+        if (step.aes)
+            EXPECT_EQ(found, std::set<int>{99});
+        else
+            EXPECT_EQ(found.count(99), 0u);
+        EXPECT_TRUE(VerifyArchive(C("SAVE/1703Docs.zip"), InstallDir(), "perm pass", 2).ok);
+        if (step.aes && ToolAvailable("7zz")) {
+            std::string out;
+            EXPECT_EQ(RunShell("7zz t '-pperm pass' '" + C("SAVE/1703Docs.zip") + "'", &out), 0) << out;
+            EXPECT_NE(out.find("Everything is Ok"), std::string::npos) << out;
+        }
+    }
 }
 
 TEST_F(BackupRunTest, DestinationFolderTypedIsCreatedOnlyWhenAllowedAndConfirmed) {

@@ -93,18 +93,26 @@ TEST_F(SfxStubTest, ExtractsEveryFileAndRunsTheCommandLineAfterwards) {
 TEST_F(SfxStubTest, EncryptedArchiveNeedsTheRightPassword) {
     engine_.SetAddOptions({AddOptsEnum::AddDirNames, AddOptsEnum::AddRecurseDirs, AddOptsEnum::AddEncrypt});
     engine_.SetPassword("right one");
-    const std::string exe = MakeExe("secret");
-    std::string output;
-    EXPECT_EQ(test::RunProgram(exe, "--yes --password wrong --dir " + Quoted(out_ / "bad"), &output), 1)
-        << output;
-    EXPECT_TRUE(Empty(out_ / "bad")) << output;
-    EXPECT_NE(output.find("password"), std::string::npos) << output;
-    EXPECT_EQ(test::RunProgram(exe, "--yes --dir " + Quoted(out_ / "none"), &output), 1) << output;
-    EXPECT_TRUE(Empty(out_ / "none"));
-    ASSERT_EQ(test::RunProgram(exe, "--yes --password 'right one' --dir " + Quoted(out_ / "good"), &output),
-              0)
-        << output;
-    ExpectTree(out_ / "good");
+    for (const auto method : {EncryptOpts::encAes256, EncryptOpts::encTraditional}) {
+        const std::string tag = method == EncryptOpts::encAes256 ? "aes" : "zipcrypto";
+        SCOPED_TRACE(tag);
+        engine_.SetAddEncryption(method);
+        const std::string exe = MakeExe("secret-" + tag);
+        std::string output;
+        EXPECT_EQ(
+            test::RunProgram(exe, "--yes --password wrong --dir " + Quoted(out_ / (tag + "bad")), &output), 1)
+            << output;
+        EXPECT_TRUE(Empty(out_ / (tag + "bad"))) << output;
+        EXPECT_NE(output.find("password"), std::string::npos) << output;
+        EXPECT_EQ(test::RunProgram(exe, "--yes --dir " + Quoted(out_ / (tag + "none")), &output), 1)
+            << output;
+        EXPECT_TRUE(Empty(out_ / (tag + "none")));
+        ASSERT_EQ(test::RunProgram(exe, "--yes --password 'right one' --dir " + Quoted(out_ / (tag + "good")),
+                                   &output),
+                  0)
+            << output;
+        ExpectTree(out_ / (tag + "good"));
+    }
 }
 
 TEST_F(SfxStubTest, ScriptedRunsRespectTheArchiveChoices) {

@@ -110,6 +110,20 @@ TEST_F(WzdFormTest, ANewNumberedQueryFromTheFirstPageToTheLast) {
     w->NextClick();
     ASSERT_EQ(w->PageIndex(), wizard::paZipOpt);
     Child<QSpinBox>(*w, "EdTxComp")->setValue(6);
+    // A new query offers AES-256, and says in one line what it costs, once a password is asked for.
+    auto* aes = Child<QCheckBox>(*w, "CbAes256");
+    auto* note = Child<QLabel>(*w, "LbAesNote");
+    EXPECT_TRUE(aes->isChecked());
+    EXPECT_FALSE(aes->isEnabled());
+    EXPECT_TRUE(note->isHidden());
+    Child<QCheckBox>(*w, "CBPassWord")->setChecked(true);
+    EXPECT_TRUE(aes->isEnabled());
+    EXPECT_FALSE(note->isHidden());
+    SaveScreenshot(*w, "wzdvpk-zipopt-aes");
+    aes->setChecked(false);
+    EXPECT_TRUE(note->isHidden());
+    aes->setChecked(true);
+    Child<QCheckBox>(*w, "CBPassWord")->setChecked(false);  // the run below has nobody to ask
     w->NextClick();
     ASSERT_EQ(w->PageIndex(), wizard::paTime);
     Child<QCheckBox>(*w, "CbVpkRun")->setChecked(true);
@@ -127,6 +141,7 @@ TEST_F(WzdFormTest, ANewNumberedQueryFromTheFirstPageToTheLast) {
     EXPECT_EQ(profile::ReadString(ini, "2", "dest"), "C:\\Save\\");
     EXPECT_EQ(profile::ReadString(ini, "2", "level"), "6");
     EXPECT_EQ(profile::ReadString(ini, "2", "date"), "0");
+    EXPECT_EQ(profile::ReadString(ini, "2", "crypt"), "aes256");
     EXPECT_EQ(profile::ReadString(ini, "RunService", "2"), "A T J= LMMJVSD P 20:30             NN 2");
     EXPECT_EQ(profile::ReadString(ini, "1", "data"), "C:\\Other\\");
     EXPECT_TRUE(fs::is_directory(C("Save")));

@@ -138,7 +138,8 @@ class TWzdForm : public QWidget {
     QComboBox* comboPath_;
     QLabel *lbDateZip_, *lbZipExt_, *lbFileDest_;
     // paZipOpt
-    QCheckBox *cbUpdateZip_, *cbPassWord_;
+    QCheckBox *cbUpdateZip_, *cbPassWord_, *cbAes256_;
+    QLabel* lbAesNote_;
     QLabel* lb3dPass_;
     QSpinBox *edTxComp_, *edArchAge_;
     QLineEdit* editComment_;
