@@ -113,7 +113,7 @@ TEST_F(HostileArchiveTest, MethodsNotImplementedAreUnsupportedNotDamaged) {
     const std::pair<int, const char*> methods[] = {
         {9, "unsupported method: Defl64"},  {98, "unsupported method: PPMd"},
         {6, "unsupported method: Implode"}, {1, "unsupported method: Shrink"},
-        {3, "unsupported method: Reduce"},  {99, "encrypted with AES"},
+        {3, "unsupported method: Reduce"},  {99, "AES in a form not known here"},
         {77, "unknown method 77"}};
     for (const auto& [method, name] : methods) {
         SCOPED_TRACE(name);

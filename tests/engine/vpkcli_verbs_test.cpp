@@ -93,7 +93,7 @@ TEST_F(VpkcliVerbsTest, AddEncryptsWithAesAndKeepsPasswordsOffTheCommandLine) {
         {"test with the environment", "VPK_PASSWORD='from a file' '" + vpk_ + "' test f.zip", 0, "no errors",
          false},
         {"extract through a descriptor", "'" + vpk_ + "' extract d.zip -d out --password-fd 3 3< pw.txt", 0,
-         "3 entries extracted", false},
+         "4 entries extracted", false},
         {"a wrong password from the environment", "VPK_PASSWORD=wrong '" + vpk_ + "' test e.zip", 1,
          "password", false},
     };

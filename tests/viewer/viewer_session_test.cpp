@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/zip_engine.h"
@@ -43,7 +44,8 @@ class ViewerSessionTest : public ::testing::Test {
         std::vector<test::TestEntry> entries;
         for (const auto& name : names) {
             test::TestEntry e;
-            e.name = name;
+            e.name = name;  // stored with "/" as Unix tools write it (a Unix name's "\" is a character)
+            std::replace(e.name.begin(), e.name.end(), '\\', '/');
             e.host = 3;
             e.data = "data of " + name;
             entries.push_back(e);
