@@ -46,12 +46,12 @@ std::int64_t UnixFromDosDateTime(std::uint32_t dosDateTime);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 struct FindEntry {
-    std::string name;              // file name only, virtual spelling (host::VirtualNameOf)
-    std::string hostName;          // the same name as the host spells it (differs only for ':' and '\\')
-    std::uint32_t attributes = 0;  // kAttr* bits
+    std::string name;             // file name only, virtual spelling (host::VirtualNameOf)
+    std::string hostName;         // the same name as the host spells it (differs only for ':' and '\\')
+    std::uint32_t attributes = 0; // kAttr* bits
     std::uint64_t size = 0;
     std::uint32_t dosDateTime = 0;
-    std::int64_t mtime = 0;  // seconds since the epoch
+    std::int64_t mtime = 0;       // seconds since the epoch
 };
 
 struct FileInfo {
@@ -74,12 +74,12 @@ inline bool SameHostFile(const FileInfo& a, const FileInfo& b) {
 // directory entries only when the mask asks for them. "." and ".." are never listed.
 // The listing is taken when the finder is built; entries that vanish meanwhile are still listed.
 class FileFinder {
-  public:
+public:
     FileFinder(std::string_view spec, std::uint32_t attributeMask = kAttrAnyFile);
-    bool Next(FindEntry& entry);  // false at the end
+    bool Next(FindEntry& entry);   // false at the end
     bool FolderFound() const { return folderFound_; }
 
-  private:
+private:
     std::vector<FindEntry> entries_;
     std::size_t next_ = 0;
     bool folderFound_ = false;
@@ -91,7 +91,7 @@ bool ListHostFolder(const std::string& hostFolder, std::string_view pattern, std
                     std::vector<FindEntry>& entries);
 
 class FileSystem {
-  public:
+public:
     FileSystem();  // default drive table, current folder = C:\ (or the host cwd when it has a virtual form)
 
     // The process-wide instance every core routine uses.
@@ -109,15 +109,15 @@ class FileSystem {
     // resolved textually. Empty when the path has an unmapped drive.
     std::string FullPath(std::string_view path) const;
 
-    std::string CurrentFolder() const { return current_; }  // "C:\\DATA" (no trailing '\\' but for roots)
-    bool SetCurrentFolder(std::string_view path);           // false when it is not an existing folder
+    std::string CurrentFolder() const { return current_; }   // "C:\\DATA" (no trailing '\\' but for roots)
+    bool SetCurrentFolder(std::string_view path);            // false when it is not an existing folder
 
     std::optional<FileInfo> Stat(std::string_view path) const;
     // Whether two names are one existing host file (links followed); false when either is missing.
     bool SameFile(std::string_view a, std::string_view b) const;
-    bool FileExists(std::string_view path) const;  // a file, not a folder
+    bool FileExists(std::string_view path) const;    // a file, not a folder
     bool FolderExists(std::string_view path) const;
-    bool IsSymbolicLink(std::string_view path) const;       // the name itself is a link (not followed)
+    bool IsSymbolicLink(std::string_view path) const;  // the name itself is a link (not followed)
     std::uint32_t Attributes(std::string_view path) const;  // 0xFFFFFFFF when missing
     bool SetReadOnly(std::string_view path, bool readOnly);
     bool ClearArchiveBit(std::string_view path);  // false when the file is missing or xattrs fail
@@ -125,9 +125,9 @@ class FileSystem {
     bool SetFileTime(std::string_view path, std::int64_t unixTime);
 
     // All return false on failure (errno kept), never throw.
-    bool CreateFolder(std::string_view path);       // parent must exist
-    bool CreateFolderChain(std::string_view path);  // every missing level
-    bool RemoveFolder(std::string_view path);       // only when empty
+    bool CreateFolder(std::string_view path);          // parent must exist
+    bool CreateFolderChain(std::string_view path);     // every missing level
+    bool RemoveFolder(std::string_view path);          // only when empty
     bool DeleteFile(std::string_view path);
     bool RenameFile(std::string_view from, std::string_view to);  // replaces an existing target file
     bool CopyFile(std::string_view from, std::string_view to, bool failIfExists);
@@ -136,26 +136,24 @@ class FileSystem {
 
     // Drives. letter is 'A'..'Z' (either case).
     DriveType TypeOfDrive(char letter) const;
-    std::uint32_t LogicalDrives() const;  // bit 0 = A: … for each mapped drive
-    bool DiskPresent(char letter) const;  // root exists
+    std::uint32_t LogicalDrives() const;                // bit 0 = A: … for each mapped drive
+    bool DiskPresent(char letter) const;                // root exists
     // Free bytes for the medium holding path, bounded by the drive capacity minus what its files
     // use; -1 when it cannot tell.
     std::int64_t FreeBytes(std::string_view path) const;
     std::int64_t TotalBytes(std::string_view path) const;
-    std::optional<std::string> VolumeLabel(char letter) const;  // nullopt: no disk / unreadable
+    std::optional<std::string> VolumeLabel(char letter) const;   // nullopt: no disk / unreadable
     bool SetVolumeLabel(char letter, std::string_view label);
     // Another process holds a lock (flock or fcntl) on the file.
     bool IsFileInUse(std::string_view path) const;
     // Real device: eject/udisksctl; simulated: root moved aside. False when nothing could be ejected.
     bool Eject(char letter);
 
-  private:
+private:
     DriveTable drives_;
     std::string current_;
 };
 
-inline FileSystem& Fs() {
-    return FileSystem::Instance();
-}
+inline FileSystem& Fs() { return FileSystem::Instance(); }
 
 }  // namespace vpk
