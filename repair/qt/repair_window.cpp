@@ -18,6 +18,7 @@
 #include "repair/repair_destination.h"
 #include "repair/repaired_archive_name.h"
 #include "runner/runner.h"
+#include "viewer/qt/viewer_window.h"
 #include "ui/controls.h"
 #include "ui/path_label.h"
 #include "ui/qt_text.h"
@@ -167,7 +168,7 @@ void TForm3::UpdateView() {
     const bool repaired =
         outcome_ == ZipFixRun::Outcome::Repaired && fix_.Accepted() > 0 && Fs().FileExists(destination_);
     view_->setEnabled(repaired && openViewer && !running_);
-    if (!openViewer) view_->setToolTip(Msg("020895"));
+    view_->setToolTip(openViewer ? QString() : Msg("020895"));
 }
 
 void TForm3::ViewClick() {
@@ -208,6 +209,7 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
 
 void OpenRepairWindow(Runner& runner, QWidget* parent) {
     TForm3 window(runner.Language(), parent);
+    window.openViewer = [&window](const std::string& archive) { OpenArchiveViewer(archive, &window); };
     window.exec();
 }
 

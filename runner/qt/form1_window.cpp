@@ -544,6 +544,7 @@ StartEnvironment WindowsOfThisBuild(bool display) {
     StartEnvironment environment;
     environment.display = display;
     environment.mainWindow = true;
+    environment.viewer = true;
     environment.restore = true;
     return environment;
 }
