@@ -101,6 +101,24 @@ std::string FirstPieceName(std::string_view destFolder, std::string_view source)
     return PieceNameWithDigits(WithBackslash(std::string(destFolder)) + FileNamePart(source), "001");
 }
 
+StagedSource::StagedSource(const std::string& stagingArchive, const std::string& archiveName) {
+    if (archiveName.empty() || FileNamePart(stagingArchive) == archiveName) {
+        path_ = stagingArchive;
+        return;
+    }
+    const auto slash = stagingArchive.find_last_of("\\/");
+    copyFolder_ =
+        (slash == std::string::npos ? std::string() : stagingArchive.substr(0, slash + 1)) + "span\\";
+    const std::string copy = copyFolder_ + archiveName;
+    if (Fs().CreateFolderChain(copyFolder_) && Fs().CopyFile(stagingArchive, copy, false)) path_ = copy;
+}
+
+StagedSource::~StagedSource() {
+    if (copyFolder_.empty()) return;
+    if (!path_.empty()) Fs().DeleteFile(path_);
+    Fs().RemoveFolder(copyFolder_);
+}
+
 CutSession::CutSession(ToolHost host) : host_(std::move(host)) {
     backup_.OnProgress = [this](TBackupFile&, const std::string&, TPercentage percent, bool&) {
         if (onProgress) onProgress(percent);

@@ -53,6 +53,24 @@ int EstimatePieceCount(std::uint64_t fileSize, std::size_t storedNameLength, con
 // name with its extension replaced by ".001".
 std::string FirstPieceName(std::string_view destFolder, std::string_view source);
 
+// The batch hand-over's file to cut: the staging archive itself when it has the destination archive's
+// name, else a copy under that name in a folder beside it (removed with this object), so the pieces and
+// the file a restore gives back carry the name the user expects. Nothing outside the staging folder is
+// written.
+class StagedSource {
+  public:
+    StagedSource(const std::string& stagingArchive, const std::string& archiveName);
+    ~StagedSource();
+    StagedSource(const StagedSource&) = delete;
+    StagedSource& operator=(const StagedSource&) = delete;
+    // Empty when the copy could not be made.
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::string copyFolder_;
+};
+
 // What the window's host gives the cut.
 struct ToolHost {
     std::function<std::string(std::string_view key)> text;    // a message text of the language

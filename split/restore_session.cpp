@@ -13,8 +13,13 @@ namespace vpk::split {
 
 namespace {
 
+// A host path (the restore program's) keeps its own separator.
+char SeparatorOf(const std::string& folder) {
+    return !folder.empty() && folder.front() == '/' ? '/' : '\\';
+}
+
 std::string WithBackslash(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += SeparatorOf(folder);
     return folder;
 }
 
@@ -24,7 +29,8 @@ void SearchFolder(const std::string& folder, const std::string& relative, std::v
         const std::string path = folder + entry.name;
         if ((entry.attributes & kAttrDirectory) != 0) {
             // A link may point back up the tree: only real folders are searched.
-            if (!Fs().IsSymbolicLink(path)) SearchFolder(path + "\\", relative + entry.name + "\\", found);
+            if (!Fs().IsSymbolicLink(path))
+                SearchFolder(path + SeparatorOf(folder), relative + entry.name + "\\", found);
         } else if (WildcardMatch("*.001", entry.name)) {
             found.push_back(relative + entry.name);
         }

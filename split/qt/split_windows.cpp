@@ -10,15 +10,6 @@
 
 namespace vpk {
 
-namespace {
-
-std::string FileNamePart(const std::string& path) {
-    const auto slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 split::ToolHost ToolHostOf(Runner& runner) {
     split::ToolHost host;
     host.text = [&runner](std::string_view key) { return runner.Text(key); };
@@ -45,28 +36,12 @@ void OpenRestoreWindow(Runner& runner, QWidget* parent) {
 
 bool SplitArchiveWindow(Runner& runner, QWidget* parent, const std::string& source,
                         const std::string& archiveName, std::string& destFolder) {
-    // The pieces and the file the restore gives back take the destination archive's name: a staging
-    // archive named otherwise is cut from a copy of that name in a folder of the staging area, removed
-    // afterwards. Nothing outside the staging folder is written but the pieces.
-    std::string toCut = source;
-    std::string copyFolder;
-    if (!archiveName.empty() && FileNamePart(source) != archiveName) {
-        copyFolder = runner.Paths().stagingFolder + "span\\";
-        toCut = copyFolder + archiveName;
-        if (!Fs().CreateFolderChain(copyFolder) || !Fs().CopyFile(source, toCut, false)) {
-            Fs().DeleteFile(toCut);
-            Fs().RemoveFolder(copyFolder);
-            return false;
-        }
-    }
+    const split::StagedSource staged(source, archiveName);
+    if (staged.Path().empty()) return false;
     TFormCut window(runner.Language(), runner.Paths().settingsFile, ToolHostOf(runner), parent);
-    window.Preset(toCut, destFolder);
+    window.Preset(staged.Path(), destFolder);
     window.exec();
     destFolder = window.Destination();
-    if (!copyFolder.empty()) {
-        Fs().DeleteFile(toCut);
-        Fs().RemoveFolder(copyFolder);
-    }
     return window.Result();
 }
 
