@@ -191,6 +191,7 @@ class Runner {
     std::string queryFile_;
     std::string memo_;
     bool memoLoaded_ = false;
+    std::size_t loadedLogLines_ = 0;  // run-log lines read at the start
     bool screenSaverWasActive_ = false;
     AdminLock adminLock_;
     bool sounds_ = true;

@@ -66,6 +66,12 @@ void Runner::ApplyLogSizeLimit() {
 
 void Runner::SaveRunLog() {
     WriteMemo();
+    // Such a start takes no run lock, so another start may have saved the log meanwhile: its lines are
+    // kept and this start's own lines follow them.
+    std::vector<std::string> lines = ReadRunLog(paths_.runLog);
+    const auto& own = window_.LogLines();
+    if (loadedLogLines_ < own.size()) lines.insert(lines.end(), own.begin() + loadedLogLines_, own.end());
+    window_.SetLogLines(std::move(lines));
     if (!settingsDamaged_) ApplyLogSizeLimit();
     // Read here: such a start never loads the run settings.
     bool saveLog = saveLog_;

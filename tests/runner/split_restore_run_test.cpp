@@ -194,3 +194,31 @@ TEST_F(SplitRestoreRunTest, TheRestoreProgramSaysWhyItStops) {
 
 }  // namespace
 }  // namespace vpk::test
+
+namespace vpk::test {
+namespace {
+
+using RestoreStartTest = RunnerFixture;
+
+// Two restore starts of one installation, open at the same time: each keeps the other's log lines.
+TEST_F(RestoreStartTest, TwoRestoreStartsKeepEachOthersLogLines) {
+    WriteHostFile(install_.ProgramHost() + "/VPKLogrun.txt", "earlier run\r\n");
+    MainWindowModel firstWindow, secondWindow;
+    RunState firstState, secondState;
+    Runner first(firstWindow, firstState, {Prog(), InstallDir()});
+    Runner second(secondWindow, secondState, {Prog(), InstallDir()});
+    first.Start({"_REST_A"}, SwShowNormal);
+    second.Start({"_REST_A"}, SwShowNormal);
+    second.Log("second restore");
+    second.SaveRunLog();
+    first.Log("first restore");
+    first.SaveRunLog();
+    const std::string log = ReadHostFile(install_.ProgramHost() + "/VPKLogrun.txt");
+    EXPECT_NE(log.find("earlier run"), std::string::npos) << log;
+    EXPECT_NE(log.find("second restore"), std::string::npos) << log;
+    EXPECT_NE(log.find("first restore"), std::string::npos) << log;
+    EXPECT_LT(log.find("second restore"), log.find("first restore")) << log;
+}
+
+}  // namespace
+}  // namespace vpk::test

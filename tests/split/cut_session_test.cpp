@@ -3,6 +3,8 @@
 // of the restore program, and the run-log lines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -213,6 +215,19 @@ TEST_F(CutSessionTest, ARestoreProgramTooBigForTheFloppyIsAskedAboutBeforeAnythi
     EXPECT_EQ(dialogs_.Asked()[0].lines.at(1), "020896");
     EXPECT_FALSE(HostExists(installation_.DriveHost('A') + "/big.001"));
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(CutSessionTest, AReadOnlyDestinationFailsTheCutAndSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+    Write("big.zip", NoiseBytes(2'000'000));
+    fs::create_directories(Host("locked"));
+    fs::permissions(Host("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    CutSession cut(Tools());
+    EXPECT_FALSE(cut.Cut({Virtual("big.zip"), Virtual("locked"), SizeItem::Floppy, "", false}));
+    fs::permissions(Host("locked"), fs::perms::owner_all);
+    EXPECT_FALSE(dialogs_.Asked().empty()) << "the error is shown";
+    EXPECT_EQ(log.front(), "020045020001" + std::string("1"));
+    EXPECT_TRUE(fs::is_empty(Host("locked")));
 }
 
 TEST_F(CutSessionTest, ASourceNamedLikeAPieceIsRefusedAndKept) {
