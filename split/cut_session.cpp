@@ -14,16 +14,6 @@ namespace vpk::split {
 
 namespace {
 
-std::string WithBackslash(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder;
-}
-
-std::string FileNamePart(std::string_view path) {
-    const auto slash = path.find_last_of("\\/");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 char DriveLetterOf(const std::string& path) {
     const std::string full = Fs().FullPath(path);
     if (full.size() < 2 || full[1] != ':') return 0;
@@ -37,6 +27,17 @@ std::int64_t FirstPieceOverhead(std::size_t storedNameLength) {
 }
 
 }  // namespace
+
+std::string FileNamePart(std::string_view path) {
+    const auto slash = path.find_last_of("\\/");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string WithSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += folder.front() == '/' ? '/' : '\\';
+    return folder;
+}
 
 std::optional<std::int32_t> TypedPieceBytes(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
@@ -98,7 +99,7 @@ int EstimatePieceCount(std::uint64_t fileSize, std::size_t storedNameLength, con
 }
 
 std::string FirstPieceName(std::string_view destFolder, std::string_view source) {
-    return PieceNameWithDigits(WithBackslash(std::string(destFolder)) + FileNamePart(source), "001");
+    return PieceNameWithDigits(WithSeparator(std::string(destFolder)) + FileNamePart(source), "001");
 }
 
 StagedSource::StagedSource(const std::string& stagingArchive, const std::string& archiveName) {
@@ -149,7 +150,7 @@ bool CutSession::RemovableDestination() const {
 
 std::optional<PieceSizes> CutSession::Sizes(const CutRequest& request, std::uint64_t setupBytes) const {
     // Only a removable disk bounds what the first disk holds.
-    const std::string folder = WithBackslash(request.destFolder);
+    const std::string folder = WithSeparator(request.destFolder);
     const char letter = DriveLetterOf(folder);
     const bool removable = letter != 0 && Fs().TypeOfDrive(letter) == DriveType::Removable;
     const std::int64_t capacity = removable ? Fs().TotalBytes(std::string(1, letter) + ":\\") : 0;
@@ -166,7 +167,7 @@ bool CutSession::DiskHasRoom(std::int64_t bytes) const {
 bool CutSession::Cut(const CutRequest& request) {
     if (Running()) return false;
     request_ = request;
-    destFolder_ = WithBackslash(request.destFolder);
+    destFolder_ = WithSeparator(request.destFolder);
     lastPiece_ = 1;
     pieceLabel_.clear();
     stopped_ = false;

@@ -49,6 +49,11 @@ std::optional<PieceSizes> CutPieceSizes(SizeItem item, std::string_view typedTex
 // storedNameLength bytes, without compression, with these sizes: the writer's own layout and margin.
 int EstimatePieceCount(std::uint64_t fileSize, std::size_t storedNameLength, const PieceSizes& sizes);
 
+// The file-name part of a path ('\\' or '/' separated).
+std::string FileNamePart(std::string_view path);
+// folder with a final separator: its own kind for a host path ("/..."), else '\\'; empty stays empty.
+std::string WithSeparator(std::string folder);
+
 // The first piece of a cut: the destination folder (with or without its '\') and the source's file
 // name with its extension replaced by ".001".
 std::string FirstPieceName(std::string_view destFolder, std::string_view source);

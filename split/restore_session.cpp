@@ -18,11 +18,6 @@ char SeparatorOf(const std::string& folder) {
     return !folder.empty() && folder.front() == '/' ? '/' : '\\';
 }
 
-std::string WithBackslash(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += SeparatorOf(folder);
-    return folder;
-}
-
 void SearchFolder(const std::string& folder, const std::string& relative, std::vector<std::string>& found) {
     FileFinder finder(folder + "*.*", kAttrAnyFile);
     for (FindEntry entry; finder.Next(entry);) {
@@ -47,7 +42,7 @@ bool RemovablePath(const std::string& path) {
 std::vector<std::string> FindFirstPieces(const std::string& folder) {
     std::vector<std::string> found;
     if (folder.empty() || !Fs().FolderExists(folder)) return found;
-    SearchFolder(WithBackslash(folder), "", found);
+    SearchFolder(WithSeparator(folder), "", found);
     std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
             return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
@@ -78,7 +73,7 @@ bool RestoreSession::Restore(const std::string& firstPiece, const std::string& d
     stopped_ = false;
     backup_.RestoreMode = TRestoreMode::rmAll;
     backup_.RestoreFullPath = false;
-    const std::string dest = WithBackslash(destFolder);
+    const std::string dest = WithSeparator(destFolder);
     if (!dest.empty() && !Fs().FolderExists(dest)) Fs().CreateFolderChain(dest);
     if (onTitle) onTitle(Text("000025"));
     bool ok = false;

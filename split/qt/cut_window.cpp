@@ -27,15 +27,6 @@ namespace vpk {
 using ui::FromQt;
 using ui::ToQt;
 
-namespace {
-
-std::string FileNamePart(const std::string& path) {
-    const auto slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 TFormCut::TFormCut(TLanguage& language, std::string settingsFile, split::ToolHost host, QWidget* parent)
     : QDialog(parent), lg_(language), settingsFile_(std::move(settingsFile)), session_(host) {
     setObjectName("FormCut");
@@ -174,7 +165,7 @@ split::CutRequest TFormCut::Request() const {
 
 void TFormCut::SourceChanged() {
     const std::string source = FromQt(edSourceFile_->text());
-    fileLabel1_->SetPath(ToQt(FileNamePart(source)));
+    fileLabel1_->SetPath(ToQt(split::FileNamePart(source)));
     fileLabel1_->setToolTip(ToQt(source));
     UpdateEstimate();
 }

@@ -28,11 +28,6 @@ using ui::ToQt;
 
 namespace {
 
-std::string WithBackslash(std::string folder) {
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder;
-}
-
 QPushButton* SmallButton(QWidget* parent, const char* name, const char* caption) {
     QPushButton* button = ui::MakeButton(parent, name, QRect(), caption);
     button->setFixedWidth(32);
@@ -121,7 +116,7 @@ TFormRest::TFormRest(TLanguage& language, std::string settingsFile, split::ToolH
     connect(comboBoxPath001_, &QComboBox::currentTextChanged, this, [this] { SearchFolder(); });
     connect(comboBoxPath001_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         const std::string text = FromQt(comboBoxPath001_->currentText());
-        comboBoxPath001_->setEditText(ToQt(WithBackslash(text)));
+        comboBoxPath001_->setEditText(ToQt(split::WithSeparator(text)));
         comboBoxPath001_->AddCurrentText();
     });
     connect(comboBox1_, &QComboBox::currentTextChanged, this, [this] { ChooseFirstPiece(); });
@@ -156,7 +151,7 @@ void TFormRest::SearchFolder() {
 void TFormRest::ChooseFirstPiece() {
     const std::string folder = FromQt(comboBoxPath001_->currentText());
     const std::string name = FromQt(comboBox1_->currentText());
-    firstPiece_ = name.empty() ? std::string() : WithBackslash(folder) + name;
+    firstPiece_ = name.empty() ? std::string() : split::WithSeparator(folder) + name;
     label2_->setVisible(comboBox1_->count() == 0);
     label1_->SetPath(ToQt(firstPiece_));
     if (!firstPiece_.empty()) {
