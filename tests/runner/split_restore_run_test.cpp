@@ -53,15 +53,17 @@ class SplitRestoreRunTest : public RunnerFixture {
         RunnerFixture::SetUp();
         if (IsSkipped()) return;
         if (!HostExists(InstallDir() + "/SETUP.EXE")) GTEST_SKIP() << "the restore program is not built";
-        // A removable disk that holds the restore program beside a floppy-sized piece.
+        // A removable disk that holds the restore program beside a floppy-sized piece (the program is
+        // larger in a sanitizer build).
+        diskBytes_ = static_cast<std::int64_t>(fs::file_size(InstallDir() + "/SETUP.EXE")) + 1'600'000;
         const std::string table = install_.ProgramHost() + "/drives.ini";
         WriteHostFile(table, ReadHostFile(table) + "[B]\npath=" + install_.Root() +
-                                 "/b\ntype=removable\ncapacity=" + std::to_string(kDiskBytes) + "\n");
+                                 "/b\ntype=removable\ncapacity=" + std::to_string(diskBytes_) + "\n");
         fs::create_directories(install_.Root() + "/b");
         Fs().SetDriveTable(DriveTable::Load(table));
         fs::copy_file(InstallDir() + "/SETUP.EXE", install_.ProgramHost() + "/SETUP.EXE");
     }
-    static constexpr std::int64_t kDiskBytes = 3'600'000;
+    std::int64_t diskBytes_ = 0;
 };
 
 // Runs program with arguments; each time it asks for a disk on its error output, answer() changes the
@@ -104,7 +106,7 @@ int RunAnswering(const std::string& program, const std::vector<std::string>& arg
 
 TEST_F(SplitRestoreRunTest, TheSplitArchiveComesBackFromTheDisksByteForByte) {
     std::mt19937 random(11);
-    std::string noise(5'000'000, '\0');
+    std::string noise(static_cast<std::size_t>(diskBytes_) + 1'400'000, '\0');
     for (auto& c : noise) c = static_cast<char>(random());
     WriteHostFile(C("data/big.bin"), noise);
     Query("1", "C:\\data\\", "B:\\", "Docs");
@@ -133,7 +135,7 @@ TEST_F(SplitRestoreRunTest, TheSplitArchiveComesBackFromTheDisksByteForByte) {
     Dialogs::Install(&dialogs_);
     ASSERT_TRUE(cutDone);
     EXPECT_TRUE(r.succeeded) << (r.errors.empty() ? "" : r.errors[0]);
-    ASSERT_GT(archiveBytes.size(), static_cast<std::size_t>(kDiskBytes));
+    ASSERT_GT(archiveBytes.size(), static_cast<std::size_t>(diskBytes_));
 
     // Disk 1: the restore program and the first piece; the others on the disks that followed.
     drive.TakeOut();
