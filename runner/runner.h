@@ -117,6 +117,9 @@ class Runner {
     bool BtQuitter3DClick();
     void EjectClose();
     void PurgeSasZip();
+    // The end of a start that opened a tool window instead of a run (the restore start): the memo and
+    // the run log are saved as the quit sequence saves them, without eject or shutdown.
+    void SaveRunLog();
     bool Quitted() const { return quitted_; }
 
     // Run-log memo.
@@ -188,6 +191,7 @@ class Runner {
     std::string queryFile_;
     std::string memo_;
     bool memoLoaded_ = false;
+    std::size_t loadedLogLines_ = 0;  // run-log lines read at the start
     bool screenSaverWasActive_ = false;
     AdminLock adminLock_;
     bool sounds_ = true;

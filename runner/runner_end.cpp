@@ -64,6 +64,24 @@ void Runner::ApplyLogSizeLimit() {
     }
 }
 
+void Runner::SaveRunLog() {
+    WriteMemo();
+    // Such a start takes no run lock, so another start may have saved the log meanwhile: its lines are
+    // kept and this start's own lines follow them.
+    std::vector<std::string> lines = ReadRunLog(paths_.runLog);
+    const auto& own = window_.LogLines();
+    if (loadedLogLines_ < own.size()) lines.insert(lines.end(), own.begin() + loadedLogLines_, own.end());
+    window_.SetLogLines(std::move(lines));
+    if (!settingsDamaged_) ApplyLogSizeLimit();
+    // Read here: such a start never loads the run settings.
+    bool saveLog = saveLog_;
+    try {
+        saveLog = settings_->Read(kLog);
+    } catch (const std::exception&) {
+    }
+    if (saveLog) WriteRunLog(paths_.runLog, window_.LogLines());
+}
+
 bool Runner::BtQuitter3DClick() {
     if (engine_->ZipBusy()) {
         const int answer = Dialogs::Current().Ask(

@@ -118,6 +118,7 @@ void Runner::Start(std::vector<std::string> args, int showCommand) {
         AddInfo(lockProblem);
     }
     window_.SetLogLines(ReadRunLog(paths_.runLog));
+    loadedLogLines_ = window_.LogLines().size();
     if (waited) Log(Text("020215"));
     if (!lockProblem.empty()) Log(lockProblem);
     settings_->LoadHistory(destinationBox_, kMainDestination);

@@ -30,6 +30,7 @@
 #include "platform/registry_store.h"
 #include "platform/text_codec.h"
 #include "scheduler/instance_lock.h"
+#include "split/qt/split_windows.h"
 #include "store/qt/pass_admini_window.h"
 #include "ui/activity_watch.h"
 #include "ui/command_gate.h"
@@ -544,11 +545,13 @@ StartEnvironment WindowsOfThisBuild(bool display) {
     environment.display = display;
     environment.mainWindow = true;
     environment.viewer = true;
+    environment.restore = true;
     return environment;
 }
 
 int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
-    if (plan.action != StartAction::Interactive && plan.action != StartAction::WindowBatch) {
+    if (plan.action != StartAction::Interactive && plan.action != StartAction::WindowBatch &&
+        plan.action != StartAction::Restore) {
         std::fprintf(stderr, "vortipak: %s is not built yet\n", RunModeName(plan.mode));
         return kRefusedExit;
     }
@@ -556,9 +559,21 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
     QApplication::setStyle(new HintTimingStyle);
     MainWindowModel model;
     RunState state;
-    Runner runner(model, state);
+    QWidget* mainWindow = nullptr;
+    RunnerHooks hooks;
+    Runner* running = nullptr;
+    // An archive too big for its disk, when the user chooses to split it: the split window on the
+    // staging archive, and the run's outcome follows the cut.
+    hooks.splitWindow = [&](const std::string& source, const std::string& archiveName,
+                            std::string& destFolder) {
+        return SplitArchiveWindow(*running, mainWindow, source, archiveName, destFolder);
+    };
+    Runner runner(model, state, {}, hooks);
+    running = &runner;
     runner.Start(plan.args, plan.minimized ? SwShowMinNoActive : SwShowNormal);
+    if (plan.action == StartAction::Restore) return RunRestoreStart(runner);
     TForm1 window(runner, model, state);
+    mainWindow = &window;
     window.FormCreate();
     window.FormShow();
     if (plan.action == StartAction::Interactive) {
