@@ -93,6 +93,8 @@ class Runner {
     void CopieSupport();
     void SpanFile();
     void ComboPathChange(const std::string& text);
+    // The "-" button: the history becomes the root of every drive.
+    void ResetDestinationHistory();
     void CreerRepertoire();  // the folder typed in the destination box, after asking
     void UpdateLbExplo();
 

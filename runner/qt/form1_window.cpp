@@ -1,6 +1,10 @@
 #include "runner/qt/form1_window.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <QAction>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,6 +19,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +34,7 @@
 #include "platform/program_paths.h"
 #include "platform/registry_store.h"
 #include "platform/text_codec.h"
+#include "runner/qt/memo_colour_window.h"
 #include "scheduler/instance_lock.h"
 #include "store/qt/pass_admini_window.h"
 #include "ui/activity_watch.h"
@@ -73,6 +79,28 @@ class PassAdminiDialogs : public Dialogs {
     Dialogs& previous_;
 };
 
+// Tooltips on or off for the whole program ("vhint"), at once.
+class HintSwitch : public QObject {
+  public:
+    HintSwitch(QObject* parent, const bool& on) : QObject(parent), on_(on) { qApp->installEventFilter(this); }
+    ~HintSwitch() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip && !on_; }
+
+  private:
+    const bool& on_;
+};
+
+// Signals that end the program (SIGTERM, SIGHUP, SIGINT) reach the event loop through a pipe, where the
+// window saves what a quit saves before it ends.
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
 }  // namespace
 
 TForm1::TForm1(Runner& runner, MainWindowModel& model, RunState& state, QWidget* parent)
@@ -92,6 +120,7 @@ TForm1::TForm1(Runner& runner, MainWindowModel& model, RunState& state, QWidget*
     mainMnu_->hide();
     gate_ = new ui::CommandGate(this);
     activity_ = new ui::ActivityWatch(this, [this] { ResetTimeOut(); });
+    new HintSwitch(this, hints_);
     closeTimer_ = new QTimer(this);
     closeTimer_->setInterval(1000);
     connect(closeTimer_, &QTimer::timeout, this, &TForm1::CloseTimerTimer);
@@ -130,20 +159,17 @@ QString TForm1::Btn(std::string_view key) const {
     return ui::ToQt(Lg().ButtonText(key));
 }
 void TForm1::Wire() {
-    connect(btQuitter3D_, &QPushButton::clicked, this, &TForm1::BtQuitter3DClick);
-    connect(items_["MQuit"], &QAction::triggered, this, &TForm1::BtQuitter3DClick);
     connect(cbAutoClose_, &QCheckBox::clicked, this, &TForm1::CbAutoCloseClick);
     connect(cbEject_, &QCheckBox::toggled, this, [this](bool on) { state_.CbEject = on; });
-    for (const LanguageEntry& entry : LanguageEntries()) {
-        const std::string name(entry.name);
-        connect(items_[std::string(entry.menuItem)], &QAction::triggered, this,
-                [this, name] { ui::RunCommand([&] { ChooseLanguage(name); }); });
-    }
     connect(listBox1_, &QListWidget::itemClicked, this, &TForm1::ListBox1Click);
     connect(listBox2_, &QListWidget::itemClicked, this, &TForm1::ListBox2Click);
     connect(comboPath_, &QComboBox::editTextChanged, this, &TForm1::ComboPathChange);
     connect(comboPath_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (runner_.Admin().Allows('n')) runner_.CreerRepertoire();
+        if (!runner_.Admin().Allows('n')) {
+            comboPath_->setToolTip(Msg("022030"));
+            return;
+        }
+        Execute("NewFolder");
     });
 
     // Pop-up menu: right click anywhere, or the small button at the cursor.
@@ -154,97 +180,7 @@ void TForm1::Wire() {
     postIt_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(postIt_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuPostIt_->popup(postIt_->mapToGlobal(at)); });
-
-    // Display commands of this window: toggles of a setting, applied at once.
-    const GlobalSettings settings(SettingsFile());
-    auto toggle = [this](const char* item, const char* twin, auto apply) {
-        for (const char* name : {item, twin}) {
-            if (!name) continue;
-            connect(items_[name], &QAction::triggered, this, [this, item, twin, apply](bool on) {
-                for (const char* other : {item, twin})
-                    if (other) items_[other]->setChecked(on);
-                ui::RunCommand([&] { apply(on); });
-            });
-        }
-    };
-    toggle("MLong", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kLong, on);
-        SetWideWindow(on);
-    });
-    toggle("MShowPostIt", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kShowPostIt, on);
-        plNotice_->setVisible(on);
-        image3_->setVisible(!on);
-    });
-    toggle("MSeeZip", "SeeZip", [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kVoirZip, on);
-        SetProgressView(on);
-    });
-    toggle("MSaveInLog", "SaveLog",
-           [this](bool on) { GlobalSettings(SettingsFile()).Write(settings::general::kLog, on); });
-    toggle("Mgif", "Gif",
-           [this](bool on) { GlobalSettings(SettingsFile()).Write(settings::general::kGif, on); });
-    toggle("ShowMainMnu", nullptr,
-           [this](bool on) { GlobalSettings(SettingsFile()).Write(settings::general::kMainMnu, on); });
-    toggle("PreadOnly", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kPostReadOnly, on);
-        postIt_->setReadOnly(on);
-    });
-    toggle("Pwarp", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kPostWarp, on);
-        postIt_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    });
-    toggle("Pscroll", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kShowScroll, on);
-        postIt_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    });
-    for (const char* name : {"MDatePostIt1", "Pdate"}) {
-        connect(items_[name], &QAction::triggered, this,
-                [this] { postIt_->appendPlainText(ui::ToQt(runner_.DateTimeText() + " :")); });
-    }
-    connect(items_["MZipNb"], &QAction::triggered, this, [this] {
-        Dialogs::Current().Ask(
-            {ui::FromQt(Btn("sInformation")),
-             "!",
-             {ui::FromQt((Msg("020930") + " " + QString::number(state_.FilesArchivedTotal)))},
-             {ui::FromQt(Btn("sOk"))}});
-    });
-}
-
-// Which commands this window runs, and the administrator switch that may forbid each one.
-void TForm1::ApplyCommandRights() {
-    gate_->SetRefusalText(Msg("022030"));
-    struct Right {
-        const char* item;
-        char key;  // 0: no switch
-    };
-    static constexpr Right kWired[] = {
-        {"MQuit", 0},         {"MSaveInLog", 'l'},  {"SaveLog", 'l'},   {"MLong", 'o'},
-        {"MShowPostIt", 'o'}, {"MSeeZip", 'o'},     {"SeeZip", 'o'},    {"Mgif", 'o'},
-        {"Gif", 'o'},         {"ShowMainMnu", 'o'}, {"PreadOnly", 'o'}, {"Pwarp", 'o'},
-        {"Pscroll", 'o'},     {"MDatePostIt1", 0},  {"Pdate", 0},       {"MZipNb", 0},
-    };
-    for (auto& [name, item] : items_) {
-        bool allowed = false;
-        for (const Right& right : kWired) {
-            if (name == right.item) allowed = right.key == 0 || runner_.Admin().Allows(right.key);
-        }
-        gate_->SetAllowed(item, allowed);
-    }
-    // A language can be chosen only when its file is installed.
-    for (const LanguageEntry& entry : LanguageEntries()) {
-        items_[std::string(entry.menuItem)]->setEnabled(
-            LanguageFileExists(runner_.Paths().programFolder, entry.name));
-    }
-    // Whole menus of a switch.
-    for (const auto& [menuName, key] :
-         {std::pair{"MOptions", 'o'}, std::pair{"Mlog", 'l'}, std::pair{"LOG", 'l'}}) {
-        if (auto* menu = findChild<QMenu*>(menuName))
-            menu->menuAction()->setEnabled(runner_.Admin().Allows(key));
-    }
-    // Buttons and labels of commands that another part of the program offers.
-    for (auto& [name, control] : gated_) gate_->SetAllowed(control, false);
-    cbAutomation_->setEnabled(false);
+    WireCommands();
 }
 
 void TForm1::FormCreate() {
@@ -277,7 +213,18 @@ void TForm1::FormCreate() {
     const bool readOnly = settings.Read(settings::general::kPostReadOnly);
     postIt_->setReadOnly(readOnly);
     items_["PreadOnly"]->setChecked(readOnly);
-    items_["Pscroll"]->setChecked(settings.Read(settings::general::kShowScroll));
+    const bool scroll = settings.Read(settings::general::kShowScroll);
+    items_["Pscroll"]->setChecked(scroll);
+    postIt_->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    ApplyMemoColours(postIt_, settings.Read(settings::general::kPostCl1),
+                     settings.Read(settings::general::kPostCl2));
+    hints_ = settings.Read(settings::general::kVHint);
+    for (const char* name : {"MHint", "AffichageHint"}) items_[name]->setChecked(hints_);
+    for (const char* name : {"MDskTurn", "DskTurn"})
+        items_[name]->setChecked(settings.Read(settings::general::kDskTurnGame));
+    items_["MTray"]->setChecked(settings.Read(settings::general::kTray));
+    // The configuration programs are chosen for this run only; the wizard is the default.
+    items_["MUseWizard"]->setChecked(true);
     for (const auto& [panel, setting] : {std::pair{"PlRequete", settings::general::kShowBtnQ},
                                          std::pair{"PlArchives", settings::general::kShowBtnH},
                                          std::pair{"PnFormat", settings::general::kShowBtnF}}) {
@@ -385,6 +332,11 @@ void TForm1::SetProgressView(bool progress) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A clickable label runs its command (a refused one never sees the click: the gate keeps it).
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("vpkCommand").isValid()) {
+        Execute(ui::FromQt(watched->property("vpkCommand").toString()));
+        return true;
+    }
     // Dragging the splitter of the destination bar shares its width between the free-space label and
     // the destination box; the place is kept in "split".
     if (watched == splitIt_) {
@@ -429,14 +381,8 @@ void TForm1::ComboPathChange() {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        BtQuitter3DClick();
-        return;
-    }
-    if (event->key() == Qt::Key_F9) {
-        SetWideWindow(!WideWindow());
-        return;
-    }
+    // A key does what its command's item would do, and nothing when that is not allowed now.
+    if (RunKey(event)) return;
     QWidget::keyPressEvent(event);
 }
 
@@ -452,11 +398,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::ChooseLanguage(std::string_view name) {
-    try {
-        SwitchLanguage(Lg(), name, SettingsFile(), runner_.Paths().programFolder, RegistryStore::Instance());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "vortipak: %s\n", error.what());
-    }
+    // A refused write is the command's error (shown, naming the file): the language stays and its
+    // notice is not given.
+    SwitchLanguage(Lg(), name, SettingsFile(), runner_.Paths().programFolder, RegistryStore::Instance());
     for (const LanguageEntry& entry : LanguageEntries()) {
         items_[std::string(entry.menuItem)]->setChecked(entry.name == name);
     }
@@ -494,7 +438,17 @@ void TForm1::ResetTimeOut() {
     runner_.ResetTimeOut();
 }
 
+bool TForm1::CloseTimerSuspended() const {
+    // Nobody is asked to answer a dialog in a second: while a menu, a dialog, a modal window or a
+    // waited-for program is open, the countdown waits.
+    return waiting_ || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
 void TForm1::CloseTimerTimer() {
+    if (CloseTimerSuspended()) {
+        ResetTimeOut();
+        return;
+    }
     HandOverMemo();
     const bool quitted = runner_.CloseTimerTimer();
     if (!state_.CloseTimerOn) closeTimer_->stop();
@@ -513,6 +467,22 @@ void TForm1::BtQuitter3DClick() {
     if (ended_) return;
     HandOverMemo();
     if (runner_.BtQuitter3DClick()) End();
+}
+
+void TForm1::SilentEnd() {
+    if (ended_) return;
+    HandOverMemo();
+    if (runner_.Engine().ZipBusy()) {
+        // The archive being written is stopped first; the save follows once the engine returned.
+        runner_.Engine().SetCancel(true);
+        state_.CancelRequested = true;
+        silentEndPending_ = true;
+        QTimer::singleShot(100, this, &TForm1::SilentEnd);
+        return;
+    }
+    silentEndPending_ = false;
+    runner_.SaveAtEnd(Runner::EndKind::Silent);
+    End();
 }
 
 void TForm1::End() {
@@ -558,12 +528,29 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
     Runner runner(model, state);
     runner.Start(plan.args, plan.minimized ? SwShowMinNoActive : SwShowNormal);
     TForm1 window(runner, model, state);
+    // Ending signals and the end of the desktop session save like a quit, without questions.
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char byte;
+            while (::read(g_signalPipe[0], &byte, 1) > 0) {
+            }
+            window.SilentEnd();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+    }
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.SilentEnd(); });
+    window.SetOpeners(OpenersOfThisBuild());
     window.FormCreate();
     window.FormShow();
     if (plan.action == StartAction::Interactive) {
         window.AucunParametre();
     } else {
         runner.Dispatch();
+        if (window.SilentEndPending()) window.SilentEnd();
         window.ShowMemo();
         window.ShowRunState();
         if (state.CloseTimerOn) window.StartCloseTimer();
@@ -571,6 +558,15 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
     // A quit that happened during the run (the close timer at 0 seconds) needs no message loop.
     if (!runner.Quitted()) session.Application().exec();
     return plan.action == StartAction::Interactive || runner.Succeeded() ? 0 : 1;
+}
+
+}  // namespace vpk
+
+namespace vpk {
+
+Form1Openers OpenersOfThisBuild() {
+    // The viewer, repair, split and restore windows and the folder action join here as they are built.
+    return {};
 }
 
 }  // namespace vpk

@@ -1,4 +1,5 @@
 #include "runner/main_window_commands.h"
+#include "runner/memo_colour.h"
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,28 @@ TEST_F(MainWindowStepsTest, SchedulerSwitchesFollowOneRule) {
     // A scheduler that cannot start is not reported as started.
     launcher_.startResult = -1;
     EXPECT_FALSE(ApplySchedulerSwitches({Ini(), install_.ProgramHost(), true, false}, store, launcher_).Ok());
+}
+
+}  // namespace
+}  // namespace vpk
+
+namespace vpk {
+namespace {
+
+TEST(MemoColourTest, WindowsValuesAndSystemColours) {
+    const Rgb face{240, 240, 240};
+    struct Case {
+        std::int32_t value;
+        Rgb rgb;
+    };
+    for (const Case c :
+         {Case{kButtonFaceColour, face}, Case{kBlueColour, {0, 0, 255}}, Case{255, {255, 0, 0}},
+          Case{0x00336699, {0x99, 0x66, 0x33}}, Case{static_cast<std::int32_t>(0x80000008u), {0, 0, 0}},
+          Case{static_cast<std::int32_t>(0x80000005u), {255, 255, 255}}}) {
+        EXPECT_EQ(ColourOf(c.value, face), c.rgb) << c.value;
+    }
+    EXPECT_EQ(ColourValue({0x99, 0x66, 0x33}), 0x00336699);
+    EXPECT_EQ(ColourValue({0, 0, 255}), kBlueColour);
 }
 
 }  // namespace
