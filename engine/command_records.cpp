@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/zip_engine.h"
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_names.h"
 #include "platform/file_system.h"
 
 namespace vpk {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/ezip_engine.h"
-#include "engine/zip_format.h"
 #include "engine/zip_messages.h"
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_format.h"
+#include "engine/zipshared/zip_names.h"
 
 namespace vpk {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/archive_source.h"
-#include "engine/code_page_rule.h"
 #include "engine/end_record_finder.h"
 #include "engine/zip_dir_entry.h"
+#include "engine/zipshared/code_page_rule.h"
 
 namespace vpk {
 

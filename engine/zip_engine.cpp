@@ -6,9 +6,9 @@
 #include <new>
 
 #include "engine/ezip_engine.h"
-#include "engine/span_disks.h"
-#include "engine/zip_format.h"
+#include "engine/span/span_disks.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/dialogs.h"
 #include "platform/file.h"
 #include "platform/file_system.h"

@@ -21,12 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/code_page_rule.h"
-#include "engine/library_interface.h"
 #include "engine/zip_dir_entry.h"
 #include "engine/zip_dir_reader.h"
-#include "engine/zip_engine_types.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/code_page_rule.h"
+#include "engine/zipshared/library_interface.h"
+#include "engine/zipshared/zip_engine_types.h"
 
 namespace vpk {
 

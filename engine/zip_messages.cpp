@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/library_interface.h"
+#include "engine/zipshared/library_interface.h"
 
 namespace vpk::zipmsg {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/unziplib/entry_decoder.h"
-#include "engine/zip_archive_reader.h"
+#include "engine/zipshared/zip_archive_reader.h"
 
 namespace {
 

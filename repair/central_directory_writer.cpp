@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk {
 

@@ -1,6 +1,6 @@
 #include "repair/size_plausibility.h"
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/text_codec.h"
 #include "repair/central_directory_writer.h"
 #include "repair/size_plausibility.h"

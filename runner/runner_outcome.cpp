@@ -1,6 +1,6 @@
 // Outcome reports: the engine's messages, the success and the error report.
-#include "engine/library_interface.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/library_interface.h"
 #include "model/disk_routines.h"
 #include "model/system_routines.h"
 #include "platform/dialogs.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/sfx_icon_image.h"
+#include "engine/zipshared/sfx_icon_image.h"
 
 namespace {
 

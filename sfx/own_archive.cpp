@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk::sfx {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/sfx_block.h"
+#include "engine/zipshared/sfx_block.h"
 
 namespace vpk::sfx {
 

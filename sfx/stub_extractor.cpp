@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/library_interface.h"
+#include "engine/zipshared/library_interface.h"
 #include "platform/file_system.h"
 
 namespace vpk::sfx {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/zip_engine_types.h"
+#include "engine/zipshared/zip_engine_types.h"
 #include "sfx/stub_console.h"
 
 namespace vpk::sfx {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <sstream>
 
-#include "engine/zip_archive_reader.h"
+#include "engine/zipshared/zip_archive_reader.h"
 #include "sfx/own_archive.h"
 #include "sfx/stub_console.h"
 #include "sfx/stub_extractor.h"

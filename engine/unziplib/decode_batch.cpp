@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/zip_byte_buffer.h"
+#include "engine/zipshared/zip_byte_buffer.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/unziplib/entry_decoder.h"
 #include "engine/unziplib/target_folders.h"
-#include "engine/zip_archive_reader.h"
+#include "engine/zipshared/zip_archive_reader.h"
 
 namespace vpk::zip {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/zip_crypto.h"
+#include "engine/zipshared/zip_crypto.h"
 
 namespace vpk::zip {
 namespace {

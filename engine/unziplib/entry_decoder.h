@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/zip_archive_reader.h"
-#include "engine/zip_byte_buffer.h"
+#include "engine/zipshared/zip_archive_reader.h"
+#include "engine/zipshared/zip_byte_buffer.h"
 
 namespace vpk::zip {
 

@@ -1,6 +1,6 @@
 // Exports of libvpkunz.so.
-#include "engine/library_entry.h"
 #include "engine/unziplib/unzip_job.h"
+#include "engine/zipshared/library_entry.h"
 
 extern "C" __attribute__((visibility("default"))) std::int32_t GetUnzVersion() {
     return vpk::kLibraryInterfaceVersion;

@@ -11,9 +11,9 @@
 #include "engine/unziplib/entry_decoder.h"
 #include "engine/unziplib/extract_path.h"
 #include "engine/unziplib/target_folders.h"
-#include "engine/zip_archive_reader.h"
-#include "engine/zip_names.h"
-#include "engine/zip_worker_pool.h"
+#include "engine/zipshared/zip_archive_reader.h"
+#include "engine/zipshared/zip_names.h"
+#include "engine/zipshared/zip_worker_pool.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/file.h"
 
 namespace vpk::zip {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/zip_crypto.h"
-#include "engine/zip_format.h"
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_crypto.h"
+#include "engine/zipshared/zip_format.h"
+#include "engine/zipshared/zip_names.h"
 #include "platform/file.h"
 #include "platform/platform_error.h"
 

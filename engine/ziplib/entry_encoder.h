@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/zip_byte_buffer.h"
-#include "engine/zip_callback_channel.h"
-#include "engine/zip_worker_pool.h"
 #include "engine/ziplib/archive_builder.h"
 #include "engine/ziplib/source_collector.h"
+#include "engine/zipshared/zip_byte_buffer.h"
+#include "engine/zipshared/zip_callback_channel.h"
+#include "engine/zipshared/zip_worker_pool.h"
 
 namespace vpk::zip {
 

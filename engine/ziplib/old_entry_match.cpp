@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_names.h"
 #include "platform/text_codec.h"
 
 namespace vpk::zip {

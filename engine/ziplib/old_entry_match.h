@@ -2,8 +2,8 @@
 // Which entry of the archive being updated each file to store stands for.
 #include <vector>
 
-#include "engine/zip_archive_reader.h"
 #include "engine/ziplib/source_file.h"
+#include "engine/zipshared/zip_archive_reader.h"
 
 namespace vpk::zip {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/zip_names.h"
 #include "engine/ziplib/folder_tree_scan.h"
+#include "engine/zipshared/zip_names.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 

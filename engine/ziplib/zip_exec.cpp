@@ -1,6 +1,6 @@
 // Exports of libvpkzip.so.
-#include "engine/library_entry.h"
 #include "engine/ziplib/zip_job.h"
+#include "engine/zipshared/library_entry.h"
 
 extern "C" __attribute__((visibility("default"))) std::int32_t GetZipVersion() {
     return vpk::kLibraryInterfaceVersion;

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <future>
 
-#include "engine/zip_archive_reader.h"
-#include "engine/zip_names.h"
-#include "engine/zip_worker_pool.h"
 #include "engine/ziplib/archive_builder.h"
 #include "engine/ziplib/entry_encoder.h"
 #include "engine/ziplib/old_entry_match.h"
 #include "engine/ziplib/source_collector.h"
+#include "engine/zipshared/zip_archive_reader.h"
+#include "engine/zipshared/zip_names.h"
+#include "engine/zipshared/zip_worker_pool.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 #include "platform/text_codec.h"

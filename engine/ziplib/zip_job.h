@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/library_interface.h"
-#include "engine/zip_callback_channel.h"
-#include "engine/zip_engine_types.h"
+#include "engine/zipshared/library_interface.h"
+#include "engine/zipshared/zip_callback_channel.h"
+#include "engine/zipshared/zip_engine_types.h"
 
 namespace vpk::zip {
 

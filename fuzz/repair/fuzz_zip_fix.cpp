@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "repair/zip_fix.h"
 
 namespace {

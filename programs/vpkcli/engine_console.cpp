@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/zip_messages.h"
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_names.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "programs/vpkcli/verb_registry.h"

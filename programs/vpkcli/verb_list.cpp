@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "engine/zip_engine.h"
-#include "engine/zip_format.h"
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_format.h"
+#include "engine/zipshared/zip_names.h"
 #include "platform/file_system.h"
 #include "programs/vpkcli/engine_console.h"
 #include "programs/vpkcli/verb_registry.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/library_interface.h"
+#include "engine/zipshared/library_interface.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ void Say(vpk::LibraryCallback callback, void* caller, const std::string& text) {
     return s ? std::string("'") + s + "'" : "null";
 }
 
-[[maybe_unused]] std::int32_t RunScript(vpk::LibraryCallback callback, void* caller, const char* const* specs, int count) {
+[[maybe_unused]] std::int32_t RunScript(vpk::LibraryCallback callback, void* caller, const char* const* specs,
+                                        int count) {
     std::int32_t result = 0;
     for (int i = 0; i < count; ++i) {
         const std::string step = specs[i] ? specs[i] : "";

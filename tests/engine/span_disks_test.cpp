@@ -1,10 +1,10 @@
-#include "engine/span_disks.h"
+#include "engine/span/span_disks.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/zip_engine.h"
-#include "engine/zip_format.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/zip_format.h"
 #include "support/test_support.h"
 #include "zip_test_archive.h"
 

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "engine/ezip_engine.h"
-#include "engine/zip_format.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/zip_format.h"
 #include "zip_test_archive.h"
 
 namespace vpk {

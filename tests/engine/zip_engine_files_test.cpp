@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "engine/zip_engine.h"
-#include "engine/zip_format.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/file_system.h"
 #include "support/test_support.h"
 #include "zip_test_archive.h"

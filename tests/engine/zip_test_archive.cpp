@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk::test {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/zip_archive_reader.h"
+#include "engine/zipshared/zip_archive_reader.h"
 #include "library_harness.h"
 #include "platform/file_system.h"
 #include "support/test_support.h"

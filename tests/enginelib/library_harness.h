@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/library_interface.h"
+#include "engine/zipshared/library_interface.h"
 
 namespace vpk::test {
 

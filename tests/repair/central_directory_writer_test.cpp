@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "zip_fixture.h"
 
 namespace vpk {

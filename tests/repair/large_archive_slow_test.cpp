@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "repair/zip_fix.h"
 #include "support/test_support.h"
 #include "zip_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "repair/format_integers.h"
 #include "repair/repaired_archive_name.h"
 #include "repair/size_plausibility.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "support/test_support.h"
 #include "zip_fixture.h"
 

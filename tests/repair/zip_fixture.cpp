@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "repair/zip_fix.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 // The SFX header block: its length, option bits, both block forms, and damaged blocks.
 #include <gtest/gtest.h>
 
-#include "engine/sfx_block.h"
+#include "engine/zipshared/sfx_block.h"
 
 namespace vpk {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "engine/sfx_block.h"
-#include "engine/sfx_icon_image.h"
 #include "engine/zip_engine.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/sfx_block.h"
+#include "engine/zipshared/sfx_icon_image.h"
 #include "platform/file_system.h"
 #include "sfx_test_support.h"
 #include "stub_images.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <random>
 
-#include "engine/sfx_block.h"
 #include "engine/zip_engine.h"
+#include "engine/zipshared/sfx_block.h"
 #include "platform/file_system.h"
 #include "sfx_test_support.h"
 #include "support/test_support.h"

@@ -1,6 +1,6 @@
 #include "sfx_test_support.h"
 
-#include "engine/sfx_icon_image.h"
+#include "engine/zipshared/sfx_icon_image.h"
 #include "support/test_support.h"
 
 namespace vpk::test {

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "engine/zip_engine.h"
-#include "engine/zip_format.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "sfx_test_support.h"

@@ -1,7 +1,7 @@
 #include "stub_images.h"
 
-#include "engine/sfx_icon_image.h"
-#include "engine/zip_format.h"
+#include "engine/zipshared/sfx_icon_image.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk::test {
 

@@ -4,13 +4,13 @@
 #include <new>
 
 #include "engine/ezip_engine.h"
-#include "engine/sfx_archive_copy.h"
-#include "engine/sfx_block.h"
-#include "engine/sfx_icon_stamp.h"
-#include "engine/sfx_stub_locator.h"
+#include "engine/selfextract/sfx_archive_copy.h"
+#include "engine/selfextract/sfx_icon_stamp.h"
+#include "engine/selfextract/sfx_stub_locator.h"
 #include "engine/zip_engine.h"
-#include "engine/zip_format.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/sfx_block.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"

@@ -1,4 +1,4 @@
-#include "engine/sfx_stub_locator.h"
+#include "engine/selfextract/sfx_stub_locator.h"
 
 #include <vector>
 

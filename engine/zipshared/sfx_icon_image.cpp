@@ -1,6 +1,6 @@
-#include "engine/sfx_icon_image.h"
+#include "engine/zipshared/sfx_icon_image.h"
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk {
 

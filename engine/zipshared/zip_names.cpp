@@ -1,11 +1,11 @@
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_names.h"
 
 #include <libdeflate.h>
 
 #include <cstdio>
 
-#include "engine/code_page_rule.h"
-#include "engine/zip_format.h"
+#include "engine/zipshared/code_page_rule.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/file_system.h"
 #include "platform/text_codec.h"
 

@@ -1,4 +1,4 @@
-#include "engine/code_page_rule.h"
+#include "engine/zipshared/code_page_rule.h"
 
 #include "platform/text_codec.h"
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/zip_engine_types.h"
+#include "engine/zipshared/zip_engine_types.h"
 
 namespace vpk::zip {
 

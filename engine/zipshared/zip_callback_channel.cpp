@@ -1,10 +1,10 @@
-#include "engine/zip_callback_channel.h"
+#include "engine/zipshared/zip_callback_channel.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_names.h"
 
 namespace vpk::zip {
 

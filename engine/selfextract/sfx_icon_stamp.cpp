@@ -1,10 +1,10 @@
-#include "engine/sfx_icon_stamp.h"
+#include "engine/selfextract/sfx_icon_stamp.h"
 
 #include <cstring>
 #include <vector>
 
-#include "engine/sfx_icon_image.h"
-#include "engine/zip_format.h"
+#include "engine/zipshared/sfx_icon_image.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/platform_error.h"
 
 namespace vpk {

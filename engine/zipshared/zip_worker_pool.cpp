@@ -1,4 +1,4 @@
-#include "engine/zip_worker_pool.h"
+#include "engine/zipshared/zip_worker_pool.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 // boundary but the result, every failure reported through the caller's callback.
 #include <cstdint>
 
-#include "engine/library_interface.h"
-#include "engine/zip_callback_channel.h"
-#include "engine/zip_host_binding.h"
+#include "engine/zipshared/library_interface.h"
+#include "engine/zipshared/zip_callback_channel.h"
+#include "engine/zipshared/zip_host_binding.h"
 
 namespace vpk::zip {
 

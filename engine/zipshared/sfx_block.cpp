@@ -1,4 +1,4 @@
-#include "engine/sfx_block.h"
+#include "engine/zipshared/sfx_block.h"
 
 namespace vpk {
 

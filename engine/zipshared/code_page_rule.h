@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/zip_engine_types.h"
+#include "engine/zipshared/zip_engine_types.h"
 
 namespace vpk {
 

@@ -1,9 +1,9 @@
-#include "engine/zip_archive_reader.h"
+#include "engine/zipshared/zip_archive_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/zip_names.h"
+#include "engine/zipshared/zip_names.h"
 
 namespace vpk::zip {
 

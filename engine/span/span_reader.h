@@ -9,7 +9,7 @@
 
 #include "engine/archive_source.h"
 #include "engine/end_record_finder.h"
-#include "engine/span_disks.h"
+#include "engine/span/span_disks.h"
 #include "platform/file.h"
 
 namespace vpk {

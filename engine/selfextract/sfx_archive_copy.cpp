@@ -1,10 +1,10 @@
-#include "engine/sfx_archive_copy.h"
+#include "engine/selfextract/sfx_archive_copy.h"
 
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/platform_error.h"
 
 namespace vpk {

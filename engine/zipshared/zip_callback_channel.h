@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/library_interface.h"
+#include "engine/zipshared/library_interface.h"
 
 namespace vpk::zip {
 

@@ -1,5 +1,5 @@
 // SpanJoiner and TZipEngine::ReadSpan: one archive out of the pieces of a multi-disk set.
-#include "engine/span_reader.h"
+#include "engine/span/span_reader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,8 @@
 
 #include "engine/ezip_engine.h"
 #include "engine/zip_engine.h"
-#include "engine/zip_format.h"
 #include "engine/zip_messages.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
 

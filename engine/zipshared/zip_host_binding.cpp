@@ -1,4 +1,4 @@
-#include "engine/zip_host_binding.h"
+#include "engine/zipshared/zip_host_binding.h"
 
 #include <dlfcn.h>
 #include <limits.h>

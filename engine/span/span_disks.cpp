@@ -1,4 +1,4 @@
-#include "engine/span_disks.h"
+#include "engine/span/span_disks.h"
 
 #include <cctype>
 #include <cstdio>

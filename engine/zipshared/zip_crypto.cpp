@@ -1,4 +1,4 @@
-#include "engine/zip_crypto.h"
+#include "engine/zipshared/zip_crypto.h"
 
 #include <array>
 #include <random>

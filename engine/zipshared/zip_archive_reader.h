@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/zip_engine_types.h"
-#include "engine/zip_format.h"
+#include "engine/zipshared/zip_engine_types.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/file.h"
 
 namespace vpk::zip {
