@@ -112,6 +112,8 @@ std::string DesktopFileName(std::string_view name) {
     return out + ".desktop";
 }
 
+}  // namespace
+
 // Exec quoting of the desktop-entry format: arguments with reserved characters go in double quotes
 // with '"', '`', '$' and '\\' escaped; then every '\\' is doubled for the string value.
 std::string ExecLine(const std::vector<std::string>& argv) {
@@ -133,8 +135,6 @@ std::string ExecLine(const std::vector<std::string>& argv) {
     for (char c : exec) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
     return escaped;
 }
-
-}  // namespace
 
 RegistryStore& RegistryStore::Instance() {
     static RegistryStore store("");

@@ -13,10 +13,14 @@
 
 namespace vpk {
 
+// The Exec= value of a desktop entry that runs argv: arguments with reserved characters go in double
+// quotes with '"', '`', '$' and '\\' escaped, '%' doubled; then every '\\' is doubled for the string value.
+std::string ExecLine(const std::vector<std::string>& argv);
+
 enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
 
 class RegistryStore {
-public:
+  public:
     // The store of the program folder.
     static RegistryStore& Instance();
     // A store over another file (host or virtual path); tests use it.
@@ -37,7 +41,7 @@ public:
     // Folder receiving autostart mirrors (default ~/.config/autostart); tests point it elsewhere.
     void SetAutostartFolder(std::string hostFolder) { autostart_ = std::move(hostFolder); }
 
-private:
+  private:
     std::string file_;
     std::string autostart_;
 };

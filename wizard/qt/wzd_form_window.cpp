@@ -40,6 +40,8 @@
 #include "ui/command_gate.h"
 #include "ui/controls.h"
 #include "wizard/page_controls.h"
+#include "wizard/qt/add_form_window.h"
+#include "wizard/qt/choix_rep_window.h"
 #include "wizard/qt/fpsw_window.h"
 
 namespace vpk::wizard {
@@ -171,8 +173,6 @@ TWzdForm::TWzdForm(const std::string& programFolder, const std::string& argument
     for (QLabel* l : dirQfLabels_) l->setVisible(qf);
     lbChg1_->setVisible(!qf);
     lbChg11_->setVisible(qf);
-    // In query-file mode the label opens the add-and-exclude window, which this build does not have.
-    l3dExclu_->setEnabled(!qf);
     ShowPage(session_->StartInfo().firstPage);
     Push();
 }
@@ -339,7 +339,7 @@ void TWzdForm::BuildPages() {
         g->addWidget(edRepertoire_, 0, 1);
         auto* browse = new QPushButton("...", p3_);
         browse->setObjectName("BttnBrowse");
-        browse->setEnabled(false);  // the folder chooser is not part of this build yet
+        connect(browse, &QPushButton::clicked, this, [this] { BttnBrowseClick(); });
         g->addWidget(browse, 0, 2);
         g->addWidget(Label(p3_, "LbDir4"), 1, 0);
         comboWildCar_ = new QComboBox(p3_);
@@ -359,7 +359,10 @@ void TWzdForm::BuildPages() {
             v->addWidget(dirQfLabels_.back());
         }
         l3dExclu_ = new ClickLabel(page, "L3DExclu", [this] {
-            if (session_->Mode() == WizardMode::Numbered) ShowPage(paExclu);
+            if (session_->Mode() == WizardMode::Numbered)
+                ShowPage(paExclu);
+            else
+                L3DExcluClick();
         });
         v->addWidget(l3dExclu_);
         v->addStretch(1);
@@ -812,6 +815,33 @@ void TWzdForm::BuildPages() {
     hints_->setCheckable(true);
     setMinimumSize(520, 440);
     qApp->installEventFilter(this);
+}
+
+void TWzdForm::BttnBrowseClick() {
+    Pull();
+    TChoixRepDlg chooser(lg_, programFolder_, this);
+    const std::string current = session_->Values().query.data;
+    if (!current.empty()) chooser.SetFolder(current);
+    // Esc and the close box cancel: the folder box keeps its text.
+    const bool chosen = chooser.exec() == QDialog::Accepted && !chooser.Folder().empty();
+    if (chosen) session_->FolderChanged(chooser.Folder());
+    Push();
+    ShowPage(PageIndex());  // the chooser's translation pass went over this window's title too
+}
+
+void TWzdForm::L3DExcluClick() {
+    Pull();
+    WizardValues& v = session_->Values();
+    TAddForm add(lg_, session_->MaskHistory(), this);
+    add.Load(v.includes, v.excludes, {v.query.storepath, v.query.subdir});
+    add.exec();
+    // Closing it whichever way keeps what was built, as the lists show it.
+    v.includes = add.Model().Includes();
+    v.excludes = add.Model().Excludes();
+    v.query.storepath = add.Boxes().storePaths;
+    v.query.subdir = add.Boxes().subDirs;
+    Push();
+    ShowPage(paAdd);
 }
 
 int TWzdForm::PageIndex() const {

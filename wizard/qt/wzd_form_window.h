@@ -97,6 +97,9 @@ class TWzdForm : public QWidget {
     void UpdateStepLabels();
     void PushNumbered();
     void About();
+    // BttnBrowse: the folder chooser; L3DExclu in query-file mode: the add-and-exclude window.
+    void BttnBrowseClick();
+    void L3DExcluClick();
     void OpenPassword();
 
     std::string programFolder_;
