@@ -13,6 +13,9 @@ class TAboutForm : public QDialog {
     // The language gives the thanks line, its tooltip and the site's address.
     explicit TAboutForm(const TLanguage& language, QWidget* parent = nullptr);
     static QString ProductText();  // "VORTIPAK " + the version of this build
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace vpk

@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
+#include "desktop/desktop_entries.h"
 #include "lang/language_choice.h"
 #include "lang/language_keys.h"
 #include "model/global_settings.h"
@@ -61,7 +63,8 @@ bool SchedulerRunning() {
 // main window asks it in its own prompt, every other question goes to the dialogs in place.
 class PassAdminiDialogs : public Dialogs {
   public:
-    explicit PassAdminiDialogs(QWidget* parent) : parent_(parent), previous_(Dialogs::Current()) {
+    PassAdminiDialogs(QWidget* parent, TLanguage& language)
+        : parent_(parent), language_(language), previous_(Dialogs::Current()) {
         Dialogs::Install(this);
     }
     ~PassAdminiDialogs() override { Dialogs::Install(&previous_); }
@@ -70,12 +73,18 @@ class PassAdminiDialogs : public Dialogs {
         return previous_.AskNewPassword(request, password);
     }
     bool AskText(const std::string&, const std::string& prompt, bool, std::string& text) override {
-        text = ui::FromQt(AskPassAdmini(ui::ToQt(prompt), parent_));
+        // The prompt speaks the user's language: its title and hint come from the language file.
+        TPassAdmini window(parent_);
+        window.SetInformation(ui::ToQt(prompt));
+        language_.Translate();
+        window.exec();
+        text = ui::FromQt(window.Typed());
         return true;
     }
 
   private:
     QWidget* parent_;
+    TLanguage& language_;
     Dialogs& previous_;
 };
 
@@ -259,7 +268,7 @@ void TForm1::AucunParametre() {
     // are the runner's; the window adds the width, the memo, the automation box and the caret.
     StopCloseTimer();
     {
-        PassAdminiDialogs prompt(this);
+        PassAdminiDialogs prompt(this, Lg());
         runner_.AucunParametre();
     }
     ShowMemo();
@@ -270,6 +279,9 @@ void TForm1::AucunParametre() {
     SetWideWindow(GlobalSettings(SettingsFile()).Read(settings::general::kLong));
     // 6. The automation box tells whether the scheduler runs.
     cbAutomation_->setChecked(SchedulerRunning());
+    if (openers_.folderActionInstalled) items_["MFolder"]->setChecked(openers_.folderActionInstalled());
+    // 8. The query launchers of the desktop follow the queries as they are now.
+    if (openers_.rebuildLaunchers) ui::RunCommand(openers_.rebuildLaunchers);
     // 7. Keyboard: the memo, else the destination box.
     if (plNotice_->isVisible()) {
         postIt_->setFocus();
@@ -405,6 +417,8 @@ void TForm1::ChooseLanguage(std::string_view name) {
         items_[std::string(entry.menuItem)]->setChecked(entry.name == name);
     }
     if (!closeTimer_->isActive()) model_.SetCaption(Lg().MessageText("000020"));
+    // New words, new widths: every menu of the bar is placed again so none is pushed out of sight.
+    LayOutMenuBar();
     ApplyCommandRights();
     Dialogs::Current().Ask(
         {Lg().ButtonText("sInformation"), "!", {Lg().MessageText("999999")}, {Lg().ButtonText("sOk")}});
@@ -467,6 +481,15 @@ void TForm1::BtQuitter3DClick() {
     if (ended_) return;
     HandOverMemo();
     if (runner_.BtQuitter3DClick()) End();
+}
+
+void TForm1::LayOutMenuBar() {
+    mainMnu_->setGeometry(0, 0, width(), kMenuBarHeight);
+    // The bar measures its items again only when told they changed.
+    QEvent changed(QEvent::LayoutRequest);
+    QApplication::sendEvent(mainMnu_, &changed);
+    mainMnu_->resize(width() + 1, kMenuBarHeight);
+    mainMnu_->resize(width(), kMenuBarHeight);
 }
 
 void TForm1::SilentEnd() {
@@ -565,8 +588,24 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
 namespace vpk {
 
 Form1Openers OpenersOfThisBuild() {
-    // The viewer, repair, split and restore windows and the folder action join here as they are built.
-    return {};
+    // The viewer, repair, split and restore windows join here as they are built.
+    Form1Openers openers;
+    openers.rebuildLaunchers = [] {
+        const desktop::DesktopResult result =
+            desktop::RebuildDesktopEntries(ProgramFolderHost(), desktop::DesktopPlaces::FromEnvironment());
+        for (const std::string& file : result.failed)
+            std::fprintf(stderr, "vortipak: cannot write %s\n", file.c_str());
+    };
+    openers.folderAction = [](TForm1&, bool on) {
+        const desktop::DesktopResult result = desktop::SetFileManagerActions(
+            ProgramFolderHost(), desktop::DesktopPlaces::FromEnvironment(), on);
+        if (!result.failed.empty()) throw std::runtime_error("Cannot write " + result.failed.front());
+    };
+    openers.folderActionInstalled = [] {
+        return desktop::FileManagerActionsInstalled(ProgramFolderHost(),
+                                                    desktop::DesktopPlaces::FromEnvironment());
+    };
+    return openers;
 }
 
 }  // namespace vpk

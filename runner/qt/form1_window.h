@@ -60,6 +60,8 @@ struct Form1Openers {
     std::function<void(TForm1&)> split;    // MCut
     std::function<void(TForm1&)> restore;  // MRestore
     std::function<void(TForm1&, bool on)> folderAction;  // MFolder: the folder action and query type
+    std::function<bool()> folderActionInstalled;         // the tick of MFolder
+    std::function<void()> rebuildLaunchers;              // the query launchers, at every interactive start
 };
 
 class TForm1 : public QWidget, public MainWindowListener {
@@ -161,6 +163,7 @@ class TForm1 : public QWidget, public MainWindowListener {
     void ChooseMemoColours();
     void SchedulerSwitches(bool fromAutomationBox);
     bool CloseTimerSuspended() const;
+    void LayOutMenuBar();
 
     std::map<std::string, std::function<void(bool)>> handlers_;
     Form1Openers openers_;

@@ -29,10 +29,10 @@ TFormPswIni::TFormPswIni(std::string settingsFile, std::function<std::string(std
     lbInfoPssword_ = ui::MakeLabel(group1, "lbInfoPssword", {8, 20, 328, 52});
     lbInfoPssword_->setWordWrap(true);
     auto* group2 = ui::MakeGroupBox(this, "GroupBox2", {8, 92, 344, 134}, "Confirmation");
-    ui::MakeLabel(group2, "LbPass1", {8, 24, 120, 18}, "Password:");
-    maskEdit1_ = ui::MakeEdit(group2, "MaskEdit1", {132, 22, 204, 22}, true);
-    ui::MakeLabel(group2, "LbPass2", {8, 52, 120, 18}, "Type it again:");
-    maskEdit2_ = ui::MakeEdit(group2, "MaskEdit2", {132, 50, 204, 22}, true);
+    ui::MakeLabel(group2, "LbPass1", {8, 24, 150, 18}, "Password:");
+    maskEdit1_ = ui::MakeEdit(group2, "MaskEdit1", {162, 22, 174, 22}, true);
+    ui::MakeLabel(group2, "LbPass2", {8, 52, 150, 18}, "Type it again:");
+    maskEdit2_ = ui::MakeEdit(group2, "MaskEdit2", {162, 50, 174, 22}, true);
     auto* lbSec = ui::MakeLabel(group2, "LbSec", {8, 78, 328, 52});
     lbSec->setWordWrap(true);
     for (QLineEdit* edit : {maskEdit1_, maskEdit2_}) edit->setMaxLength(80);

@@ -262,10 +262,9 @@ TEST_F(Form1Test, AdministratorPasswordAtStartUnlocksTheCommands) {
         w.AucunParametre();
         EXPECT_EQ(w.Lock().Unlocked(), unlocked) << typed;
         EXPECT_EQ(Child<QMenu>(w, "Mlog")->menuAction()->isEnabled(), unlocked) << typed;
-        EXPECT_EQ(dialogs.Asked().size(), asked + (unlocked ? 1 : 0)) << typed;
-        if (unlocked) {
-            EXPECT_EQ(dialogs.Asked().back().lines.back(), w.Lg().MessageText("022035"));
-        }
+        // A wrong password says so: nothing was unlocked.
+        ASSERT_EQ(dialogs.Asked().size(), asked + 1) << typed;
+        EXPECT_EQ(dialogs.Asked().back().lines.back(), w.Lg().MessageText(unlocked ? "022035" : "020940"));
     }
 }
 
