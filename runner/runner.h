@@ -129,6 +129,9 @@ class Runner {
     const std::string& FirstArgument() const { return firstArgument_; }
     void EjectClose();
     void PurgeSasZip();
+    // The end of a start that opened a tool window instead of a run (the restore start): the memo and
+    // the run log are saved as the quit sequence saves them, without eject or shutdown.
+    void SaveRunLog();
     bool Quitted() const { return quitted_; }
 
     // Run-log memo.

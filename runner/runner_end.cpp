@@ -64,6 +64,18 @@ void Runner::ApplyLogSizeLimit() {
     }
 }
 
+void Runner::SaveRunLog() {
+    WriteMemo();
+    if (!settingsDamaged_) ApplyLogSizeLimit();
+    // Read here: such a start never loads the run settings.
+    bool saveLog = saveLog_;
+    try {
+        saveLog = settings_->Read(kLog);
+    } catch (const std::exception&) {
+    }
+    if (saveLog) WriteRunLog(paths_.runLog, window_.LogLines());
+}
+
 bool Runner::BtQuitter3DClick() {
     if (engine_->ZipBusy()) {
         const int answer = Dialogs::Current().Ask(

@@ -17,6 +17,7 @@
 #include "runner/start_plan.h"
 #ifdef VPK_WITH_WINDOWS
 #include "runner/qt/form1_window.h"
+#include "viewer/qt/viewer_window.h"
 #endif
 
 namespace {
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
             return vpk::kRefusedExit;
         case vpk::StartAction::ConsoleBatch:
             break;
+#ifdef VPK_WITH_WINDOWS
+        case vpk::StartAction::Viewer:
+            return vpk::RunViewerProgram(argc, argv, plan);
+#endif
         default:
 #ifdef VPK_WITH_WINDOWS
             return vpk::RunVortipakWindow(argc, argv, plan);

@@ -36,8 +36,10 @@
 #include "platform/program_paths.h"
 #include "platform/registry_store.h"
 #include "platform/text_codec.h"
+#include "repair/qt/repair_window.h"
 #include "runner/qt/memo_colour_window.h"
 #include "scheduler/instance_lock.h"
+#include "split/qt/split_windows.h"
 #include "store/qt/pass_admini_window.h"
 #include "ui/activity_watch.h"
 #include "ui/command_gate.h"
@@ -46,6 +48,7 @@
 #include "ui/gui_session.h"
 #include "ui/history_combo.h"
 #include "ui/qt_text.h"
+#include "viewer/qt/viewer_window.h"
 
 namespace vpk {
 
@@ -483,6 +486,17 @@ void TForm1::BtQuitter3DClick() {
     if (runner_.BtQuitter3DClick()) End();
 }
 
+void TForm1::UntickAutoClose() {
+    cbAutoClose_->setChecked(false);
+    CbAutoCloseClick();
+}
+
+void TForm1::EndAfterWindow() {
+    HandOverMemo();
+    runner_.SaveAtEnd(Runner::EndKind::Leave);
+    End();
+}
+
 void TForm1::LayOutMenuBar() {
     mainMnu_->setGeometry(0, 0, width(), kMenuBarHeight);
     // The bar measures its items again only when told they changed.
@@ -536,11 +550,14 @@ StartEnvironment WindowsOfThisBuild(bool display) {
     StartEnvironment environment;
     environment.display = display;
     environment.mainWindow = true;
+    environment.viewer = true;
+    environment.restore = true;
     return environment;
 }
 
 int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
-    if (plan.action != StartAction::Interactive && plan.action != StartAction::WindowBatch) {
+    if (plan.action != StartAction::Interactive && plan.action != StartAction::WindowBatch &&
+        plan.action != StartAction::Restore) {
         std::fprintf(stderr, "vortipak: %s is not built yet\n", RunModeName(plan.mode));
         return kRefusedExit;
     }
@@ -548,8 +565,19 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
     QApplication::setStyle(new HintTimingStyle);
     MainWindowModel model;
     RunState state;
-    Runner runner(model, state);
+    QWidget* mainWindow = nullptr;
+    RunnerHooks hooks;
+    Runner* running = nullptr;
+    // An archive too big for its disk, when the user chooses to split it: the split window on the
+    // staging archive, and the run's outcome follows the cut.
+    hooks.splitWindow = [&](const std::string& source, const std::string& archiveName,
+                            std::string& destFolder) {
+        return SplitArchiveWindow(*running, mainWindow, source, archiveName, destFolder);
+    };
+    Runner runner(model, state, {}, hooks);
+    running = &runner;
     runner.Start(plan.args, plan.minimized ? SwShowMinNoActive : SwShowNormal);
+    if (plan.action == StartAction::Restore) return RunRestoreStart(runner);
     TForm1 window(runner, model, state);
     // Ending signals and the end of the desktop session save like a quit, without questions.
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -567,6 +595,7 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
     }
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.SilentEnd(); });
     window.SetOpeners(OpenersOfThisBuild());
+    mainWindow = &window;
     window.FormCreate();
     window.FormShow();
     if (plan.action == StartAction::Interactive) {
@@ -590,6 +619,27 @@ namespace vpk {
 Form1Openers OpenersOfThisBuild() {
     // The viewer, repair, split and restore windows join here as they are built.
     Form1Openers openers;
+    // The viewer replaces the main window: when it closes, the program saves and ends (no eject).
+    openers.viewer = [](TForm1& w) {
+        w.UntickAutoClose();
+        w.hide();
+        OpenArchiveViewer(w.State().DestArchive, nullptr);
+        w.EndAfterWindow();
+    };
+    openers.repair = [](TForm1& w) {
+        w.UntickAutoClose();
+        w.hide();
+        OpenRepairWindow(w.Backup(), nullptr);
+        w.show();
+    };
+    openers.split = [](TForm1& w) {
+        w.UntickAutoClose();
+        OpenSplitWindow(w.Backup(), &w);
+    };
+    openers.restore = [](TForm1& w) {
+        w.UntickAutoClose();
+        OpenRestoreWindow(w.Backup(), &w);
+    };
     openers.rebuildLaunchers = [] {
         const desktop::DesktopResult result =
             desktop::RebuildDesktopEntries(ProgramFolderHost(), desktop::DesktopPlaces::FromEnvironment());

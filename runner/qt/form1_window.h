@@ -124,6 +124,10 @@ class TForm1 : public QWidget, public MainWindowListener {
     // The session ends or a signal came: save without asking, then end (after the engine stopped).
     void SilentEnd();
     bool SilentEndPending() const { return silentEndPending_; }
+    // Around the windows the commands open: the countdown stops; a window that replaces this one ends
+    // the program when it closes, saving first (no eject, no shutdown).
+    void UntickAutoClose();
+    void EndAfterWindow();
 
     // MainWindowListener: the runner's writes, mirrored into the controls.
     void OnLabel(LabelId id, const LabelElement& label) override;
