@@ -125,6 +125,14 @@ void Runner::SetDestFolder(const std::string& folder) {
     UpdateLbExplo();
 }
 
+void Runner::ResetDestinationHistory() {
+    destinationBox_ = HistoryList();
+    destinationBox_.SetText(state_.DestFolder);
+    FillDrives(destinationBox_);
+    window_.SetDestinationBox(
+        {destinationBox_.Text(), destinationBox_.Entries(), destinationBox_.Caret(), {}});
+}
+
 void Runner::ComboPathChange(const std::string& text) {
     state_.DestFolder = text.empty() ? "C:\\" : AddBackslash(text);
     destinationBox_.SetText(text);

@@ -176,8 +176,9 @@ void Runner::LoadGlobalSet() {
         for (const auto& path : RemoveRunLeftovers(paths_.stagingFolder)) Log(Text("020216", path));
     }
 
-    screenSaverWasActive_ = ScreenSaverActive();
-    if (!adminLock_.Allows('s') && screenSaverWasActive_) SetScreenSaverActive(false);
+    // The screen saver is held off for this process only: the hold ends with it, however it ends.
+    if (!adminLock_.Allows('s') && !screenSaverHold_)
+        screenSaverHold_ = std::make_unique<ScreenSaverInhibitor>();
 
     sounds_ = settings_->Read(kWav);
     pictures_ = settings_->Read(kGif);
