@@ -285,6 +285,12 @@ bool FileSystem::RemoveFolder(std::string_view path) {
     return ::rmdir(host->c_str()) == 0;
 }
 
+bool FileSystem::IsSymbolicLink(std::string_view path) const {
+    const auto host = ToHost(path);
+    struct stat st {};
+    return host && ::lstat(host->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool FileSystem::DeleteFile(std::string_view path) {
     const auto host = ToHost(path);
     struct stat st {};

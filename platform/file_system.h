@@ -120,6 +120,7 @@ public:
     bool SameFile(std::string_view a, std::string_view b) const;
     bool FileExists(std::string_view path) const;    // a file, not a folder
     bool FolderExists(std::string_view path) const;
+    bool IsSymbolicLink(std::string_view path) const;  // the name itself is a link (not followed)
     std::uint32_t Attributes(std::string_view path) const;  // 0xFFFFFFFF when missing
     bool SetReadOnly(std::string_view path, bool readOnly);
     bool ClearArchiveBit(std::string_view path);  // false when the file is missing or xattrs fail

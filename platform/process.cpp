@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -426,6 +427,10 @@ std::string MessagesLocale() {
         if (value && *value) return value;
     }
     return {};
+}
+
+void ReturnLargeBlocksToTheSystem() {
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 }  // namespace vpk

@@ -16,6 +16,11 @@ enum class ShowMode : int { Hidden = 0, Normal = 1, Minimized = 2, Maximized = 3
 // into host paths. Returns the argv.
 std::vector<std::string> MapCommandLine(std::string_view commandLine);
 
+// Called once at the start of main: blocks of 1 MiB and more get pages of their own, which go back to
+// the system when freed. An archive job's large buffers then leave nothing resident behind them (with
+// the allocator's own moving threshold they stayed in the arena of whichever worker freed them).
+void ReturnLargeBlocksToTheSystem();
+
 // Starts a command line. When wait is true, waits for the end while pumping events and returns the
 // exit code; otherwise returns 0 once started. -1 when it could not be started.
 int RunCommand(std::string_view commandLine, ShowMode show, bool wait);
@@ -41,20 +46,20 @@ struct MemoryFigures {
     std::uint64_t availPhys = 0, totalPhys = 0, availVirtual = 0, totalVirtual = 0;
     std::uint64_t minAppAddress = 0, maxAppAddress = 0;
 };
-MemoryFigures ReadMemoryFigures();   // from /proc/meminfo
+MemoryFigures ReadMemoryFigures();  // from /proc/meminfo
 
 struct SystemFigures {
     unsigned processors = 1;
-    unsigned processorType = 0;        // family*100 + model like the Windows figure (e.g. 586)
-    unsigned processorRevision = 0;    // model<<8 | stepping
+    unsigned processorType = 0;      // family*100 + model like the Windows figure (e.g. 586)
+    unsigned processorRevision = 0;  // model<<8 | stepping
     std::uint64_t totalPhys = 0;
     unsigned osMajor = 0, osMinor = 0, osBuild = 0;
-    std::string servicePack;           // empty on Linux
+    std::string servicePack;  // empty on Linux
 };
 SystemFigures ReadSystemFigures();
 
 // The locale messages are shown in: LC_ALL, else LC_MESSAGES, else LANG ("de_DE.UTF-8"); empty when
 // none is set.
-std::string MessagesLocale();   // /proc/cpuinfo, uname
+std::string MessagesLocale();  // /proc/cpuinfo, uname
 
 }  // namespace vpk

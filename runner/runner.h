@@ -17,6 +17,7 @@
 #include "model/global_settings.h"
 #include "model/history_list.h"
 #include "platform/run_lock.h"
+#include "platform/screen_saver_inhibitor.h"
 #include "runner/main_window_model.h"
 #include "runner/run_mode.h"
 #include "runner/run_paths.h"
@@ -92,6 +93,8 @@ class Runner {
     void CopieSupport();
     void SpanFile();
     void ComboPathChange(const std::string& text);
+    // The "-" button: the history becomes the root of every drive.
+    void ResetDestinationHistory();
     void CreerRepertoire();  // the folder typed in the destination box, after asking
     void UpdateLbExplo();
 
@@ -115,8 +118,20 @@ class Runner {
     void ResetTimeOut() { state_.IdleSeconds = 0; }
     // The quit sequence; false while the engine works (it only asks to cancel).
     bool BtQuitter3DClick();
+    // What every end of the program saves, once per process: the memo, the counter, the quit line, the
+    // run log (with the size question unless silent), the destination history; the quit sequence also
+    // ejects and shuts down after a successful run. Leave: a command that ends the program (the
+    // administration program, the companion program, the viewer). Silent: the session ends or a
+    // signal came; nothing is asked.
+    enum class EndKind { Quit, Leave, Silent };
+    void SaveAtEnd(EndKind kind);
+    bool StagingFolderHoldsSomething() const;
+    const std::string& FirstArgument() const { return firstArgument_; }
     void EjectClose();
     void PurgeSasZip();
+    // The end of a start that opened a tool window instead of a run (the restore start): the memo and
+    // the run log are saved as the quit sequence saves them, without eject or shutdown.
+    void SaveRunLog();
     bool Quitted() const { return quitted_; }
 
     // Run-log memo.
@@ -168,7 +183,6 @@ class Runner {
     void ApplyLogSizeLimit();
     void WriteMemo();
     bool ShowWindowAllowed() const { return !state_.StartedMinimized(); }
-    const std::string& FirstArgument() const { return firstArgument_; }
     bool IsAllQueriesRun() const { return mode_ == RunMode::AllQueries; }
     bool IsQueryFileRun() const { return mode_ == RunMode::QueryFile; }
 
@@ -188,7 +202,9 @@ class Runner {
     std::string queryFile_;
     std::string memo_;
     bool memoLoaded_ = false;
-    bool screenSaverWasActive_ = false;
+    std::size_t loadedLogLines_ = 0;  // run-log lines read at the start
+    std::unique_ptr<ScreenSaverInhibitor> screenSaverHold_;
+    bool saved_ = false;
     AdminLock adminLock_;
     bool sounds_ = true;
     bool pictures_ = true;

@@ -125,6 +125,14 @@ void Runner::SetDestFolder(const std::string& folder) {
     UpdateLbExplo();
 }
 
+void Runner::ResetDestinationHistory() {
+    destinationBox_ = HistoryList();
+    destinationBox_.SetText(state_.DestFolder);
+    FillDrives(destinationBox_);
+    window_.SetDestinationBox(
+        {destinationBox_.Text(), destinationBox_.Entries(), destinationBox_.Caret(), {}});
+}
+
 void Runner::ComboPathChange(const std::string& text) {
     state_.DestFolder = text.empty() ? "C:\\" : AddBackslash(text);
     destinationBox_.SetText(text);
@@ -345,8 +353,8 @@ void Runner::SpanFile() {
     // archive: nothing is copied to or deleted from any folder but the staging folder.
     std::string destination = state_.DestFolder;
     if (!hooks_.splitWindow(state_.StagingArchive, FileNameOf(state_.DestArchive), destination)) {
-        AddError(Text("020051") + " " + FileNameOf(state_.DestArchive));
-        Log(Text("020051") + " " + FileNameOf(state_.DestArchive));
+        // The split failed or the user gave it up: the window logged how, the error list says so.
+        AddError(Text("020049") + " " + FileNameOf(state_.DestArchive));
         return;
     }
     SetDestFolder(destination);

@@ -64,6 +64,24 @@ void Runner::ApplyLogSizeLimit() {
     }
 }
 
+void Runner::SaveRunLog() {
+    WriteMemo();
+    // Such a start takes no run lock, so another start may have saved the log meanwhile: its lines are
+    // kept and this start's own lines follow them.
+    std::vector<std::string> lines = ReadRunLog(paths_.runLog);
+    const auto& own = window_.LogLines();
+    if (loadedLogLines_ < own.size()) lines.insert(lines.end(), own.begin() + loadedLogLines_, own.end());
+    window_.SetLogLines(std::move(lines));
+    if (!settingsDamaged_) ApplyLogSizeLimit();
+    // Read here: such a start never loads the run settings.
+    bool saveLog = saveLog_;
+    try {
+        saveLog = settings_->Read(kLog);
+    } catch (const std::exception&) {
+    }
+    if (saveLog) WriteRunLog(paths_.runLog, window_.LogLines());
+}
+
 bool Runner::BtQuitter3DClick() {
     if (engine_->ZipBusy()) {
         const int answer = Dialogs::Current().Ask(
@@ -74,28 +92,43 @@ bool Runner::BtQuitter3DClick() {
         }
         return false;
     }
-    WriteMemo();
-    try {
+    SaveAtEnd(EndKind::Quit);
+    return true;
+}
+
+void Runner::SaveAtEnd(EndKind kind) {
+    // Once per process: a signal during the quit sequence must not append a second quit line.
+    if (saved_) return;
+    saved_ = true;
+    // Each step stands alone, so one that fails never keeps the next from saving its part.
+    const auto step = [](const auto& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vortipak: %s\n", e.what());
+        }
+    };
+    step([&] { WriteMemo(); });
+    step([&] {
         statistics_.SetFilesArchivedTotal(state_.FilesArchivedTotal);
         statistics_.Save(paths_.statisticsFile);
-    } catch (const std::exception& e) {
-        // The counter is lost for this run only; the backup itself is done.
-        std::fprintf(stderr, "vortipak: %s\n", e.what());
-    }
+    });
     Log(Text("020003") + std::string(9, ' ') + DateTimeText() + Text("020021") + std::string(9, ' ') +
         Text("020003"));
-    if (!settingsDamaged_) ApplyLogSizeLimit();
-    if (saveLog_) WriteRunLog(paths_.runLog, window_.LogLines());
-    if (!adminLock_.Allows('s') && screenSaverWasActive_) SetScreenSaverActive(true);
+    // A silent end asks nothing: the log keeps its length until the next quit.
+    if (kind != EndKind::Silent && !settingsDamaged_) step([&] { ApplyLogSizeLimit(); });
+    // "log" as it is now: the user may have unticked it during this run.
+    step([&] {
+        if (settingsDamaged_ ? saveLog_ : settings_->Read(kLog))
+            WriteRunLog(paths_.runLog, window_.LogLines());
+    });
+    screenSaverHold_.reset();
     window_.ShowWindow(false);
-    try {
+    step([&] {
         if (!settingsDamaged_) settings_->SaveHistory(destinationBox_, kMainDestination);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "vortipak: %s\n", e.what());
-    }
-    EjectClose();
+    });
+    if (kind == EndKind::Quit) EjectClose();
     quitted_ = true;
-    return true;
 }
 
 void Runner::EjectClose() {
@@ -128,13 +161,21 @@ void Runner::PurgeSasZip() {
     FindEntry entry;
     while (finder.Next(entry)) {
         if (entry.attributes & kAttrDirectory) {
-            AddInfo(entry.name + " repertoire");
+            // A folder is not ours to delete: it stays, named, and the purge is not complete.
+            AddInfo(paths_.stagingFolder + entry.name + " repertoire");
+            ok = false;
             continue;
         }
         if (!Fs().DeleteFile(paths_.stagingFolder + entry.name)) ok = false;
     }
-    Fs().RemoveFolder(paths_.stagingFolder);
+    // The staging folder itself stays: the next run builds its archive there.
     Log(DateTimeText() + Text("020037") + Text(ok ? "020000" : "020001"));
+}
+
+bool Runner::StagingFolderHoldsSomething() const {
+    FileFinder finder(paths_.stagingFolder + "*.*", kAttrAnyFile);
+    FindEntry entry;
+    return finder.Next(entry);
 }
 
 }  // namespace vpk

@@ -12,10 +12,11 @@ void Runner::AucunParametre() {
 
     if (adminLock_.PasswordSet()) {
         std::string typed;
-        if (Dialogs::Current().AskText(Text("000020"), Text("022020"), true, typed) &&
-            adminLock_.Check(typed)) {
-            Dialogs::Current().Ask({Button("sInformation"), "!", {"", Text("022035")}, {Button("sOk")}});
-        }
+        Dialogs::Current().AskText(Text("000020"), Text("022020"), true, typed);
+        // Either way the user is told: a silent refusal reads as "unlocked".
+        const bool accepted = adminLock_.Check(typed);
+        Dialogs::Current().Ask(
+            {Button("sInformation"), "!", {"", Text(accepted ? "022035" : "020940")}, {Button("sOk")}});
     }
 
     AddInfo(Text("000500"));

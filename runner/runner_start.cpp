@@ -118,6 +118,7 @@ void Runner::Start(std::vector<std::string> args, int showCommand) {
         AddInfo(lockProblem);
     }
     window_.SetLogLines(ReadRunLog(paths_.runLog));
+    loadedLogLines_ = window_.LogLines().size();
     if (waited) Log(Text("020215"));
     if (!lockProblem.empty()) Log(lockProblem);
     settings_->LoadHistory(destinationBox_, kMainDestination);
@@ -175,8 +176,9 @@ void Runner::LoadGlobalSet() {
         for (const auto& path : RemoveRunLeftovers(paths_.stagingFolder)) Log(Text("020216", path));
     }
 
-    screenSaverWasActive_ = ScreenSaverActive();
-    if (!adminLock_.Allows('s') && screenSaverWasActive_) SetScreenSaverActive(false);
+    // The screen saver is held off for this process only: the hold ends with it, however it ends.
+    if (!adminLock_.Allows('s') && !screenSaverHold_)
+        screenSaverHold_ = std::make_unique<ScreenSaverInhibitor>();
 
     sounds_ = settings_->Read(kWav);
     pictures_ = settings_->Read(kGif);

@@ -20,8 +20,12 @@ ActivityWatch::~ActivityWatch() {
 bool ActivityWatch::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if ((type == QEvent::KeyPress || type == QEvent::MouseMove || type == QEvent::HoverMove) && window_) {
+        // Input in a menu or a dialog the window opened counts too: the user is there.
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == window_.data() && onActivity_) onActivity_();
+        if (widget && onActivity_ &&
+            (widget->window() == window_.data() || widget->window()->isModal() ||
+             widget->window()->windowType() == Qt::Popup))
+            onActivity_();
     }
     return false;
 }

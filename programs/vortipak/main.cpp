@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/process.h"
 #include "platform/program_paths.h"
 #include "platform/temporary_files.h"
 #include "runner/console_view.h"
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     // Ended by Ctrl-C, SIGTERM or a closed session: the temporary files made so far go first.
     vpk::InstallTemporaryFileCleanup();
+    vpk::ReturnLargeBlocksToTheSystem();
     for (const auto& problem : vpk::LoadProgramDriveTable()) {
         std::fprintf(stderr, "vortipak: drives.ini: %s\n", problem.c_str());
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/program_paths.h"
 #include "platform/temporary_files.h"
 #include "programs/vpkcli/verb_registry.h"
@@ -37,6 +38,7 @@ void PrintHelp() {
 int main(int argc, char** argv) {
     // Ended by Ctrl-C, SIGTERM or a closed terminal: the temporary files made so far go first.
     vpk::InstallTemporaryFileCleanup();
+    vpk::ReturnLargeBlocksToTheSystem();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         PrintHelp();

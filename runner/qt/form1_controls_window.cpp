@@ -179,6 +179,7 @@ void TForm1::BuildMenus() {
     Item(mLog, "MviewLog", "&View the log");
     Item(mLog, "MSaveInLog", "&Keep a log", true);
     Item(mLog, "MResetLog", "&Reset the log");
+    Item(mLog, "MLogFile", "Open the log &file");
 
     QMenu* mActions = menu(mainMnu_, "Mactions", "&Tools");
     Item(mActions, "MView", "Archive &viewer...");
@@ -188,6 +189,7 @@ void TForm1::BuildMenus() {
     Item(mActions, "MCut", "&Split a file...");
     Item(mActions, "MRestore", "Res&tore a split file...");
     Item(mActions, "MDatePostIt1", "&Date the memo");
+    Item(mActions, "MExplo", "Open the &destination");
 
     QMenu* mOptions = menu(mainMnu_, "MOptions", "O&ptions");
     Item(mOptions, "MPswTime", "Permanent archive &password...");
@@ -213,6 +215,7 @@ void TForm1::BuildMenus() {
     Item(mOptions, "MUseWizard", "Use the &wizard", true);
     Item(mOptions, "Mgif", "Animated &pictures", true);
     Item(mOptions, "MHint", "&Tooltips", true);
+    Item(mOptions, "MIniFile", "Edit the &settings file");
 
     QMenu* mWhat = menu(mainMnu_, "Mwhat", "&?");
     Item(mWhat, "MHelp", "&Help");
@@ -231,6 +234,7 @@ void TForm1::BuildMenus() {
     Item(log, "SaveLog", "&Keep a log", true);
     Item(log, "DelLog", "&Reset the log");
     Item(log, "ViewLog", "&View the log");
+    Item(log, "LogFile", "Open the log &file");
     Item(popupMenu1_, "ShowMainMnu", "&Main menu (next start)", true);
     Item(popupMenu1_, "Gif", "Animated &pictures", true);
     Item(popupMenu1_, "AffichageHint", "&Tooltips", true);

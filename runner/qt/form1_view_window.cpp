@@ -123,7 +123,7 @@ void TForm1::ShowPicture(QLabel* image, const PictureElement& picture) {
     }
     // The logo and the memo share their place: the logo shows only while the memo is hidden.
     if (image == image3_)
-        image->setVisible(picture.visible && !plNotice_->isVisible());
+        image->setVisible(picture.visible && plNotice_->isHidden());
     else if (image != image2_)
         image->setVisible(picture.visible);
 }
@@ -156,6 +156,7 @@ void TForm1::OnWindow(const WindowElement& window) {
     const int height = std::max(window.height, mainMnu_->isVisible() ? kHeightWithMenu : kHeight);
     client_->resize(std::max(width, client_->width()), kHeight);
     setFixedSize(width, height);
+    LayOutMenuBar();
     if (window.shown && !isVisible()) {
         show();
         raise();

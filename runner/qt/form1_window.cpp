@@ -1,6 +1,10 @@
 #include "runner/qt/form1_window.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 #include <QAction>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,11 +19,14 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
+#include "desktop/desktop_entries.h"
 #include "lang/language_choice.h"
 #include "lang/language_keys.h"
 #include "model/global_settings.h"
@@ -29,7 +36,10 @@
 #include "platform/program_paths.h"
 #include "platform/registry_store.h"
 #include "platform/text_codec.h"
+#include "repair/qt/repair_window.h"
+#include "runner/qt/memo_colour_window.h"
 #include "scheduler/instance_lock.h"
+#include "split/qt/split_windows.h"
 #include "store/qt/pass_admini_window.h"
 #include "ui/activity_watch.h"
 #include "ui/command_gate.h"
@@ -38,6 +48,7 @@
 #include "ui/gui_session.h"
 #include "ui/history_combo.h"
 #include "ui/qt_text.h"
+#include "viewer/qt/viewer_window.h"
 
 namespace vpk {
 
@@ -55,7 +66,8 @@ bool SchedulerRunning() {
 // main window asks it in its own prompt, every other question goes to the dialogs in place.
 class PassAdminiDialogs : public Dialogs {
   public:
-    explicit PassAdminiDialogs(QWidget* parent) : parent_(parent), previous_(Dialogs::Current()) {
+    PassAdminiDialogs(QWidget* parent, TLanguage& language)
+        : parent_(parent), language_(language), previous_(Dialogs::Current()) {
         Dialogs::Install(this);
     }
     ~PassAdminiDialogs() override { Dialogs::Install(&previous_); }
@@ -64,14 +76,42 @@ class PassAdminiDialogs : public Dialogs {
         return previous_.AskNewPassword(request, password);
     }
     bool AskText(const std::string&, const std::string& prompt, bool, std::string& text) override {
-        text = ui::FromQt(AskPassAdmini(ui::ToQt(prompt), parent_));
+        // The prompt speaks the user's language: its title and hint come from the language file.
+        TPassAdmini window(parent_);
+        window.SetInformation(ui::ToQt(prompt));
+        language_.Translate();
+        window.exec();
+        text = ui::FromQt(window.Typed());
         return true;
     }
 
   private:
     QWidget* parent_;
+    TLanguage& language_;
     Dialogs& previous_;
 };
+
+// Tooltips on or off for the whole program ("vhint"), at once.
+class HintSwitch : public QObject {
+  public:
+    HintSwitch(QObject* parent, const bool& on) : QObject(parent), on_(on) { qApp->installEventFilter(this); }
+    ~HintSwitch() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip && !on_; }
+
+  private:
+    const bool& on_;
+};
+
+// Signals that end the program (SIGTERM, SIGHUP, SIGINT) reach the event loop through a pipe, where the
+// window saves what a quit saves before it ends.
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
 
 }  // namespace
 
@@ -92,6 +132,7 @@ TForm1::TForm1(Runner& runner, MainWindowModel& model, RunState& state, QWidget*
     mainMnu_->hide();
     gate_ = new ui::CommandGate(this);
     activity_ = new ui::ActivityWatch(this, [this] { ResetTimeOut(); });
+    new HintSwitch(this, hints_);
     closeTimer_ = new QTimer(this);
     closeTimer_->setInterval(1000);
     connect(closeTimer_, &QTimer::timeout, this, &TForm1::CloseTimerTimer);
@@ -130,20 +171,17 @@ QString TForm1::Btn(std::string_view key) const {
     return ui::ToQt(Lg().ButtonText(key));
 }
 void TForm1::Wire() {
-    connect(btQuitter3D_, &QPushButton::clicked, this, &TForm1::BtQuitter3DClick);
-    connect(items_["MQuit"], &QAction::triggered, this, &TForm1::BtQuitter3DClick);
     connect(cbAutoClose_, &QCheckBox::clicked, this, &TForm1::CbAutoCloseClick);
     connect(cbEject_, &QCheckBox::toggled, this, [this](bool on) { state_.CbEject = on; });
-    for (const LanguageEntry& entry : LanguageEntries()) {
-        const std::string name(entry.name);
-        connect(items_[std::string(entry.menuItem)], &QAction::triggered, this,
-                [this, name] { ui::RunCommand([&] { ChooseLanguage(name); }); });
-    }
     connect(listBox1_, &QListWidget::itemClicked, this, &TForm1::ListBox1Click);
     connect(listBox2_, &QListWidget::itemClicked, this, &TForm1::ListBox2Click);
     connect(comboPath_, &QComboBox::editTextChanged, this, &TForm1::ComboPathChange);
     connect(comboPath_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (runner_.Admin().Allows('n')) runner_.CreerRepertoire();
+        if (!runner_.Admin().Allows('n')) {
+            comboPath_->setToolTip(Msg("022030"));
+            return;
+        }
+        Execute("NewFolder");
     });
 
     // Pop-up menu: right click anywhere, or the small button at the cursor.
@@ -154,97 +192,7 @@ void TForm1::Wire() {
     postIt_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(postIt_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { mnuPostIt_->popup(postIt_->mapToGlobal(at)); });
-
-    // Display commands of this window: toggles of a setting, applied at once.
-    const GlobalSettings settings(SettingsFile());
-    auto toggle = [this](const char* item, const char* twin, auto apply) {
-        for (const char* name : {item, twin}) {
-            if (!name) continue;
-            connect(items_[name], &QAction::triggered, this, [this, item, twin, apply](bool on) {
-                for (const char* other : {item, twin})
-                    if (other) items_[other]->setChecked(on);
-                ui::RunCommand([&] { apply(on); });
-            });
-        }
-    };
-    toggle("MLong", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kLong, on);
-        SetWideWindow(on);
-    });
-    toggle("MShowPostIt", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kShowPostIt, on);
-        plNotice_->setVisible(on);
-        image3_->setVisible(!on);
-    });
-    toggle("MSeeZip", "SeeZip", [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kVoirZip, on);
-        SetProgressView(on);
-    });
-    toggle("MSaveInLog", "SaveLog",
-           [this](bool on) { GlobalSettings(SettingsFile()).Write(settings::general::kLog, on); });
-    toggle("Mgif", "Gif",
-           [this](bool on) { GlobalSettings(SettingsFile()).Write(settings::general::kGif, on); });
-    toggle("ShowMainMnu", nullptr,
-           [this](bool on) { GlobalSettings(SettingsFile()).Write(settings::general::kMainMnu, on); });
-    toggle("PreadOnly", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kPostReadOnly, on);
-        postIt_->setReadOnly(on);
-    });
-    toggle("Pwarp", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kPostWarp, on);
-        postIt_->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    });
-    toggle("Pscroll", nullptr, [this](bool on) {
-        GlobalSettings(SettingsFile()).Write(settings::general::kShowScroll, on);
-        postIt_->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-    });
-    for (const char* name : {"MDatePostIt1", "Pdate"}) {
-        connect(items_[name], &QAction::triggered, this,
-                [this] { postIt_->appendPlainText(ui::ToQt(runner_.DateTimeText() + " :")); });
-    }
-    connect(items_["MZipNb"], &QAction::triggered, this, [this] {
-        Dialogs::Current().Ask(
-            {ui::FromQt(Btn("sInformation")),
-             "!",
-             {ui::FromQt((Msg("020930") + " " + QString::number(state_.FilesArchivedTotal)))},
-             {ui::FromQt(Btn("sOk"))}});
-    });
-}
-
-// Which commands this window runs, and the administrator switch that may forbid each one.
-void TForm1::ApplyCommandRights() {
-    gate_->SetRefusalText(Msg("022030"));
-    struct Right {
-        const char* item;
-        char key;  // 0: no switch
-    };
-    static constexpr Right kWired[] = {
-        {"MQuit", 0},         {"MSaveInLog", 'l'},  {"SaveLog", 'l'},   {"MLong", 'o'},
-        {"MShowPostIt", 'o'}, {"MSeeZip", 'o'},     {"SeeZip", 'o'},    {"Mgif", 'o'},
-        {"Gif", 'o'},         {"ShowMainMnu", 'o'}, {"PreadOnly", 'o'}, {"Pwarp", 'o'},
-        {"Pscroll", 'o'},     {"MDatePostIt1", 0},  {"Pdate", 0},       {"MZipNb", 0},
-    };
-    for (auto& [name, item] : items_) {
-        bool allowed = false;
-        for (const Right& right : kWired) {
-            if (name == right.item) allowed = right.key == 0 || runner_.Admin().Allows(right.key);
-        }
-        gate_->SetAllowed(item, allowed);
-    }
-    // A language can be chosen only when its file is installed.
-    for (const LanguageEntry& entry : LanguageEntries()) {
-        items_[std::string(entry.menuItem)]->setEnabled(
-            LanguageFileExists(runner_.Paths().programFolder, entry.name));
-    }
-    // Whole menus of a switch.
-    for (const auto& [menuName, key] :
-         {std::pair{"MOptions", 'o'}, std::pair{"Mlog", 'l'}, std::pair{"LOG", 'l'}}) {
-        if (auto* menu = findChild<QMenu*>(menuName))
-            menu->menuAction()->setEnabled(runner_.Admin().Allows(key));
-    }
-    // Buttons and labels of commands that another part of the program offers.
-    for (auto& [name, control] : gated_) gate_->SetAllowed(control, false);
-    cbAutomation_->setEnabled(false);
+    WireCommands();
 }
 
 void TForm1::FormCreate() {
@@ -277,7 +225,18 @@ void TForm1::FormCreate() {
     const bool readOnly = settings.Read(settings::general::kPostReadOnly);
     postIt_->setReadOnly(readOnly);
     items_["PreadOnly"]->setChecked(readOnly);
-    items_["Pscroll"]->setChecked(settings.Read(settings::general::kShowScroll));
+    const bool scroll = settings.Read(settings::general::kShowScroll);
+    items_["Pscroll"]->setChecked(scroll);
+    postIt_->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    ApplyMemoColours(postIt_, settings.Read(settings::general::kPostCl1),
+                     settings.Read(settings::general::kPostCl2));
+    hints_ = settings.Read(settings::general::kVHint);
+    for (const char* name : {"MHint", "AffichageHint"}) items_[name]->setChecked(hints_);
+    for (const char* name : {"MDskTurn", "DskTurn"})
+        items_[name]->setChecked(settings.Read(settings::general::kDskTurnGame));
+    items_["MTray"]->setChecked(settings.Read(settings::general::kTray));
+    // The configuration programs are chosen for this run only; the wizard is the default.
+    items_["MUseWizard"]->setChecked(true);
     for (const auto& [panel, setting] : {std::pair{"PlRequete", settings::general::kShowBtnQ},
                                          std::pair{"PlArchives", settings::general::kShowBtnH},
                                          std::pair{"PnFormat", settings::general::kShowBtnF}}) {
@@ -312,7 +271,7 @@ void TForm1::AucunParametre() {
     // are the runner's; the window adds the width, the memo, the automation box and the caret.
     StopCloseTimer();
     {
-        PassAdminiDialogs prompt(this);
+        PassAdminiDialogs prompt(this, Lg());
         runner_.AucunParametre();
     }
     ShowMemo();
@@ -323,6 +282,9 @@ void TForm1::AucunParametre() {
     SetWideWindow(GlobalSettings(SettingsFile()).Read(settings::general::kLong));
     // 6. The automation box tells whether the scheduler runs.
     cbAutomation_->setChecked(SchedulerRunning());
+    if (openers_.folderActionInstalled) items_["MFolder"]->setChecked(openers_.folderActionInstalled());
+    // 8. The query launchers of the desktop follow the queries as they are now.
+    if (openers_.rebuildLaunchers) ui::RunCommand(openers_.rebuildLaunchers);
     // 7. Keyboard: the memo, else the destination box.
     if (plNotice_->isVisible()) {
         postIt_->setFocus();
@@ -385,6 +347,11 @@ void TForm1::SetProgressView(bool progress) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A clickable label runs its command (a refused one never sees the click: the gate keeps it).
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("vpkCommand").isValid()) {
+        Execute(ui::FromQt(watched->property("vpkCommand").toString()));
+        return true;
+    }
     // Dragging the splitter of the destination bar shares its width between the free-space label and
     // the destination box; the place is kept in "split".
     if (watched == splitIt_) {
@@ -429,14 +396,8 @@ void TForm1::ComboPathChange() {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        BtQuitter3DClick();
-        return;
-    }
-    if (event->key() == Qt::Key_F9) {
-        SetWideWindow(!WideWindow());
-        return;
-    }
+    // A key does what its command's item would do, and nothing when that is not allowed now.
+    if (RunKey(event)) return;
     QWidget::keyPressEvent(event);
 }
 
@@ -452,15 +413,15 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::ChooseLanguage(std::string_view name) {
-    try {
-        SwitchLanguage(Lg(), name, SettingsFile(), runner_.Paths().programFolder, RegistryStore::Instance());
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "vortipak: %s\n", error.what());
-    }
+    // A refused write is the command's error (shown, naming the file): the language stays and its
+    // notice is not given.
+    SwitchLanguage(Lg(), name, SettingsFile(), runner_.Paths().programFolder, RegistryStore::Instance());
     for (const LanguageEntry& entry : LanguageEntries()) {
         items_[std::string(entry.menuItem)]->setChecked(entry.name == name);
     }
     if (!closeTimer_->isActive()) model_.SetCaption(Lg().MessageText("000020"));
+    // New words, new widths: every menu of the bar is placed again so none is pushed out of sight.
+    LayOutMenuBar();
     ApplyCommandRights();
     Dialogs::Current().Ask(
         {Lg().ButtonText("sInformation"), "!", {Lg().MessageText("999999")}, {Lg().ButtonText("sOk")}});
@@ -494,7 +455,17 @@ void TForm1::ResetTimeOut() {
     runner_.ResetTimeOut();
 }
 
+bool TForm1::CloseTimerSuspended() const {
+    // Nobody is asked to answer a dialog in a second: while a menu, a dialog, a modal window or a
+    // waited-for program is open, the countdown waits.
+    return waiting_ || QApplication::activeModalWidget() || QApplication::activePopupWidget();
+}
+
 void TForm1::CloseTimerTimer() {
+    if (CloseTimerSuspended()) {
+        ResetTimeOut();
+        return;
+    }
     HandOverMemo();
     const bool quitted = runner_.CloseTimerTimer();
     if (!state_.CloseTimerOn) closeTimer_->stop();
@@ -513,6 +484,42 @@ void TForm1::BtQuitter3DClick() {
     if (ended_) return;
     HandOverMemo();
     if (runner_.BtQuitter3DClick()) End();
+}
+
+void TForm1::UntickAutoClose() {
+    cbAutoClose_->setChecked(false);
+    CbAutoCloseClick();
+}
+
+void TForm1::EndAfterWindow() {
+    HandOverMemo();
+    runner_.SaveAtEnd(Runner::EndKind::Leave);
+    End();
+}
+
+void TForm1::LayOutMenuBar() {
+    mainMnu_->setGeometry(0, 0, width(), kMenuBarHeight);
+    // The bar measures its items again only when told they changed.
+    QEvent changed(QEvent::LayoutRequest);
+    QApplication::sendEvent(mainMnu_, &changed);
+    mainMnu_->resize(width() + 1, kMenuBarHeight);
+    mainMnu_->resize(width(), kMenuBarHeight);
+}
+
+void TForm1::SilentEnd() {
+    if (ended_) return;
+    HandOverMemo();
+    if (runner_.Engine().ZipBusy()) {
+        // The archive being written is stopped first; the save follows once the engine returned.
+        runner_.Engine().SetCancel(true);
+        state_.CancelRequested = true;
+        silentEndPending_ = true;
+        QTimer::singleShot(100, this, &TForm1::SilentEnd);
+        return;
+    }
+    silentEndPending_ = false;
+    runner_.SaveAtEnd(Runner::EndKind::Silent);
+    End();
 }
 
 void TForm1::End() {
@@ -544,11 +551,13 @@ StartEnvironment WindowsOfThisBuild(bool display) {
     environment.display = display;
     environment.mainWindow = true;
     environment.viewer = true;
+    environment.restore = true;
     return environment;
 }
 
 int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
-    if (plan.action != StartAction::Interactive && plan.action != StartAction::WindowBatch) {
+    if (plan.action != StartAction::Interactive && plan.action != StartAction::WindowBatch &&
+        plan.action != StartAction::Restore) {
         std::fprintf(stderr, "vortipak: %s is not built yet\n", RunModeName(plan.mode));
         return kRefusedExit;
     }
@@ -556,15 +565,44 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
     QApplication::setStyle(new HintTimingStyle);
     MainWindowModel model;
     RunState state;
-    Runner runner(model, state);
+    QWidget* mainWindow = nullptr;
+    RunnerHooks hooks;
+    Runner* running = nullptr;
+    // An archive too big for its disk, when the user chooses to split it: the split window on the
+    // staging archive, and the run's outcome follows the cut.
+    hooks.splitWindow = [&](const std::string& source, const std::string& archiveName,
+                            std::string& destFolder) {
+        return SplitArchiveWindow(*running, mainWindow, source, archiveName, destFolder);
+    };
+    Runner runner(model, state, {}, hooks);
+    running = &runner;
     runner.Start(plan.args, plan.minimized ? SwShowMinNoActive : SwShowNormal);
+    if (plan.action == StartAction::Restore) return RunRestoreStart(runner);
     TForm1 window(runner, model, state);
+    // Ending signals and the end of the desktop session save like a quit, without questions.
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
+        QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+            char byte;
+            while (::read(g_signalPipe[0], &byte, 1) > 0) {
+            }
+            window.SilentEnd();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+    }
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.SilentEnd(); });
+    window.SetOpeners(OpenersOfThisBuild());
+    mainWindow = &window;
     window.FormCreate();
     window.FormShow();
     if (plan.action == StartAction::Interactive) {
         window.AucunParametre();
     } else {
         runner.Dispatch();
+        if (window.SilentEndPending()) window.SilentEnd();
         window.ShowMemo();
         window.ShowRunState();
         if (state.CloseTimerOn) window.StartCloseTimer();
@@ -572,6 +610,52 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
     // A quit that happened during the run (the close timer at 0 seconds) needs no message loop.
     if (!runner.Quitted()) session.Application().exec();
     return plan.action == StartAction::Interactive || runner.Succeeded() ? 0 : 1;
+}
+
+}  // namespace vpk
+
+namespace vpk {
+
+Form1Openers OpenersOfThisBuild() {
+    // The viewer, repair, split and restore windows join here as they are built.
+    Form1Openers openers;
+    // The viewer replaces the main window: when it closes, the program saves and ends (no eject).
+    openers.viewer = [](TForm1& w) {
+        w.UntickAutoClose();
+        w.hide();
+        OpenArchiveViewer(w.State().DestArchive, nullptr);
+        w.EndAfterWindow();
+    };
+    openers.repair = [](TForm1& w) {
+        w.UntickAutoClose();
+        w.hide();
+        OpenRepairWindow(w.Backup(), nullptr);
+        w.show();
+    };
+    openers.split = [](TForm1& w) {
+        w.UntickAutoClose();
+        OpenSplitWindow(w.Backup(), &w);
+    };
+    openers.restore = [](TForm1& w) {
+        w.UntickAutoClose();
+        OpenRestoreWindow(w.Backup(), &w);
+    };
+    openers.rebuildLaunchers = [] {
+        const desktop::DesktopResult result =
+            desktop::RebuildDesktopEntries(ProgramFolderHost(), desktop::DesktopPlaces::FromEnvironment());
+        for (const std::string& file : result.failed)
+            std::fprintf(stderr, "vortipak: cannot write %s\n", file.c_str());
+    };
+    openers.folderAction = [](TForm1&, bool on) {
+        const desktop::DesktopResult result = desktop::SetFileManagerActions(
+            ProgramFolderHost(), desktop::DesktopPlaces::FromEnvironment(), on);
+        if (!result.failed.empty()) throw std::runtime_error("Cannot write " + result.failed.front());
+    };
+    openers.folderActionInstalled = [] {
+        return desktop::FileManagerActionsInstalled(ProgramFolderHost(),
+                                                    desktop::DesktopPlaces::FromEnvironment());
+    };
+    return openers;
 }
 
 }  // namespace vpk

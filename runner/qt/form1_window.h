@@ -16,11 +16,13 @@
 #include <string>
 
 #include "lang/language.h"
+#include "runner/main_window_commands.h"
 #include "runner/main_window_listener.h"
 #include "runner/main_window_model.h"
 #include "runner/run_state.h"
 #include "runner/runner.h"
 #include "runner/start_plan.h"
+#include "runner/wizard_command.h"
 #include "store/admin_lock.h"
 #include "ui/qt_component_tree.h"
 
@@ -47,6 +49,20 @@ class HistoryCombo;
 class PathLabel;
 class ZipProgressBar;
 }  // namespace ui
+
+class TForm1;
+
+// The windows other parts of the program open from the main window. A command whose opener is empty is
+// not offered (its item disabled, its button and label hidden).
+struct Form1Openers {
+    std::function<void(TForm1&)> viewer;   // MView: the archive viewer on the destination archive
+    std::function<void(TForm1&)> repair;   // MFix
+    std::function<void(TForm1&)> split;    // MCut
+    std::function<void(TForm1&)> restore;  // MRestore
+    std::function<void(TForm1&, bool on)> folderAction;  // MFolder: the folder action and query type
+    std::function<bool()> folderActionInstalled;         // the tick of MFolder
+    std::function<void()> rebuildLaunchers;              // the query launchers, at every interactive start
+};
 
 class TForm1 : public QWidget, public MainWindowListener {
     Q_OBJECT
@@ -94,8 +110,24 @@ class TForm1 : public QWidget, public MainWindowListener {
     void ShowModel();
     // Puts the run state's options into their hidden controls (after a query was loaded).
     void ShowRunState();
-    // Applies the administrator switches and what this build offers to every command.
+    // Applies the command table (administrator switches, what this build and installation offer, a
+    // running backup) to every control of every command.
     void ApplyCommandRights();
+    // Runs a command of the table as its control would (checked: the new mark of a check command).
+    // False when the command is not Enabled now: then nothing happens.
+    bool Execute(std::string_view command, bool checked = false);
+    CommandContext Context() const;
+    void SetOpeners(Form1Openers openers) {
+        openers_ = std::move(openers);
+        ApplyCommandRights();
+    }
+    // The session ends or a signal came: save without asking, then end (after the engine stopped).
+    void SilentEnd();
+    bool SilentEndPending() const { return silentEndPending_; }
+    // Around the windows the commands open: the countdown stops; a window that replaces this one ends
+    // the program when it closes, saving first (no eject, no shutdown).
+    void UntickAutoClose();
+    void EndAfterWindow();
 
     // MainWindowListener: the runner's writes, mirrored into the controls.
     void OnLabel(LabelId id, const LabelElement& label) override;
@@ -117,6 +149,33 @@ class TForm1 : public QWidget, public MainWindowListener {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void WireCommands();
+    bool RunKey(const QKeyEvent* event);
+    QObject* ControlNamed(std::string_view name) const;
+    void SetChecked(const CommandRow& row, bool on);
+    std::string ProgramHost() const;
+    static std::string ProgramFolderHostPath();
+    void Tell(const std::string& line);
+    void CouldNotOpen(const std::string& what);
+    int WaitFor(const std::vector<std::string>& argv);
+    void StartWizard(WizardCommand command);
+    void LeaveFor(const std::vector<std::string>& argv);
+    void StartCompanion();
+    void FormatCommand(char letter);
+    void OpenDestination();
+    void ShowMemoPanel(bool on);
+    void ChooseMemoColours();
+    void SchedulerSwitches(bool fromAutomationBox);
+    bool CloseTimerSuspended() const;
+    void LayOutMenuBar();
+
+    std::map<std::string, std::function<void(bool)>> handlers_;
+    Form1Openers openers_;
+    bool waiting_ = false;
+    bool useConfigPrograms_ = false;
+    bool hints_ = true;
+    bool silentEndPending_ = false;
+
     void BuildControls();
     void BuildMenus();
     void BuildRightPanel();
@@ -196,6 +255,9 @@ class TForm1 : public QWidget, public MainWindowListener {
     QLineEdit* edMsgSfx_ = nullptr;
     QLineEdit* edTypeboiteInt_ = nullptr;
 };
+
+// The openers of the windows this build has (an empty one: the command is not offered).
+Form1Openers OpenersOfThisBuild();
 
 // The windows this build has, for the start plan.
 StartEnvironment WindowsOfThisBuild(bool display);

@@ -113,7 +113,7 @@ TEST(LanguageFilesTest, KeyListsHaveNoDuplicates) {
         std::sort(upper.begin(), upper.end());
         EXPECT_EQ(std::adjacent_find(upper.begin(), upper.end()), upper.end()) << list.front();
     }
-    EXPECT_EQ(language_keys::BackupTranslations().size(), 159u);
+    EXPECT_EQ(language_keys::BackupTranslations().size(), 163u);
     EXPECT_EQ(language_keys::ViewerTranslations().size(), 54u);
     EXPECT_EQ(language_keys::WizardTranslations().size(), 177u);
     EXPECT_EQ(language_keys::AdminTranslations().size(), 25u);

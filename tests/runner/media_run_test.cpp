@@ -79,7 +79,7 @@ TEST_F(MediaRunTest, NotEnoughRoomOffersFourChoices) {
     } cases[] = {
         {{2}, false, "020049", "", 1},         // abort
         {{1, 2}, false, "020049", "", 2},      // retry with the same disk, then abort
-        {{3}, false, "020051", "", 1},         // split: not available in this build
+        {{3}, false, "020051", "", 1},         // split: not available in the console
         {{4}, true, "", "c/1703Docs.zip", 1},  // cancel: the archive goes to C:\ instead
     };
     for (const auto& c : cases) {
@@ -135,8 +135,9 @@ TEST_F(MediaRunTest, TheSplitReadsTheStagingArchiveAndTouchesNothingElse) {
         EXPECT_GT(stagedBytes.size(), noise.size());  // the staging archive itself, complete
         EXPECT_EQ(ReadHostFile(C("1703Docs.zip")), "the user's own file");
         if (!splitSucceeds) {
+            // A split that failed or was given up is not "not available".
             ASSERT_FALSE(r.errors.empty());
-            EXPECT_NE(r.errors[0].find(Text("020051")), std::string::npos) << r.errors[0];
+            EXPECT_NE(r.errors[0].find(Text("020049")), std::string::npos) << r.errors[0];
         }
         Dialogs::Install(&dialogs_);
     }

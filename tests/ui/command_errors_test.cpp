@@ -32,12 +32,12 @@ TEST_F(CommandErrorsTest, AReadOnlySettingsFileShowsTheErrorAndTheWindowGoesOn) 
     EXPECT_NE(dialogs.Asked()[0].lines.at(0).find("vortipak.ini"), std::string::npos)
         << dialogs.Asked()[0].lines.at(0);
     EXPECT_NE(dialogs.Asked()[0].lines.at(0).find("read-only"), std::string::npos);
+    // The mark shows what is stored again.
+    EXPECT_FALSE(toggle->isChecked());
     // The program is still there and its commands still work once the file can be written again.
     ASSERT_EQ(::chmod(host.c_str(), 0644), 0);
-    for (int i = 0; i < 2; ++i) {  // off (as the menu shows it now), then on again
-        QMetaObject::invokeMethod(toggle, "trigger", Qt::QueuedConnection);
-        QCoreApplication::processEvents();
-    }
+    QMetaObject::invokeMethod(toggle, "trigger", Qt::QueuedConnection);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.Asked().size(), 1u);
     EXPECT_EQ(profile::ReadString(Settings(), "general", "long"), "1");
 }

@@ -80,7 +80,7 @@ TEST_F(Form1Test, EveryRunnerElementExistsUnderItsControlName) {
     auto* log = Child<QMenu>(window, "LOG");
     QStringList names;
     for (QAction* a : log->actions()) names << a->objectName();
-    EXPECT_EQ(names, (QStringList{"SaveLog", "DelLog", "ViewLog"}));
+    EXPECT_EQ(names, (QStringList{"SaveLog", "DelLog", "ViewLog", "LogFile"}));
 }
 
 TEST_F(Form1Test, CreationSizesTranslatesAndShowsTheMainMenuOnlyWhenAsked) {
@@ -126,11 +126,31 @@ TEST_F(Form1Test, FrenchAndEnglishFilesApplyToTheWholeWindow) {
     EXPECT_EQ(dialogs.Asked().back().lines.back(), w.Lg().MessageText("999999"));
 }
 
-TEST_F(Form1Test, RefusedCommandsAreDisabledOrAnswerWithTheRefusalTooltip) {
+TEST_F(Form1Test, LockedCommandsAnswerWithTheRefusalAndUnbuiltOnesAreNeverSaidToBeLocked) {
+    // Without the wizard beside the program and without any switch set, nothing claims a lock.
     TForm1& w = Interactive();
     const QString refusal = QString::fromStdString(w.Lg().MessageText("022030"));
     ASSERT_NE(refusal, "022030");  // the French text, not its key
     w.SetWideWindow(true);
+    EXPECT_FALSE(Child<QWidget>(w, "Label3Requete")->isVisible());
+    EXPECT_FALSE(Child<QWidget>(w, "Bttn3dZip")->isVisible());
+    EXPECT_FALSE(ItemOf(w, "MNewQ")->isEnabled());
+    EXPECT_EQ(ItemOf(w, "MNewQ")->toolTip().toStdString(), w.Lg().MessageText("020946"));
+    EXPECT_FALSE(ItemOf(w, "MView")->isEnabled());
+    EXPECT_TRUE(ItemOf(w, "MQuit")->isEnabled());
+    EXPECT_TRUE(ItemOf(w, "MLong")->isEnabled());
+    for (const char* name : {"Lb3dFormat", "Bttn3DForDsk", "Lb3dExplo"}) {
+        auto* control = Child<QWidget>(w, name);
+        ASSERT_TRUE(control->isVisible()) << name;
+        EXPECT_NE(control->toolTip(), refusal) << name;
+    }
+
+    // The administrator's switches: a locked button or label keeps its look and answers a click with
+    // the refusal; its key does nothing.
+    test::WriteHostFile(ProgramFile("wzdvpk"), "#!/bin/sh\n");
+    std::filesystem::permissions(ProgramFile("wzdvpk"), std::filesystem::perms::owner_all);
+    for (const char* key : {"c", "f", "e"}) Set("admini", key, "0");
+    w.ApplyCommandRights();
     for (const char* name : {"Label3Requete", "Lb3dFormat", "Bttn3DForDsk", "Lb3dExplo"}) {
         auto* control = Child<QWidget>(w, name);
         ASSERT_TRUE(control->isVisible()) << name;
@@ -138,9 +158,10 @@ TEST_F(Form1Test, RefusedCommandsAreDisabledOrAnswerWithTheRefusalTooltip) {
         EXPECT_EQ(control->toolTip(), refusal) << name;
     }
     EXPECT_FALSE(ItemOf(w, "MNewQ")->isEnabled());
-    EXPECT_FALSE(ItemOf(w, "MView")->isEnabled());
-    EXPECT_TRUE(ItemOf(w, "MQuit")->isEnabled());
-    EXPECT_TRUE(ItemOf(w, "MLong")->isEnabled());
+    const std::size_t asked = dialogs.Asked().size();
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTest::keyClick(&w, Qt::Key_F12);
+    EXPECT_EQ(dialogs.Asked().size(), asked);  // no format question, nothing opened
 
     // The administrator's switch "o" closes the options menu and the display commands.
     Set("admini", "o", "0");
@@ -241,10 +262,9 @@ TEST_F(Form1Test, AdministratorPasswordAtStartUnlocksTheCommands) {
         w.AucunParametre();
         EXPECT_EQ(w.Lock().Unlocked(), unlocked) << typed;
         EXPECT_EQ(Child<QMenu>(w, "Mlog")->menuAction()->isEnabled(), unlocked) << typed;
-        EXPECT_EQ(dialogs.Asked().size(), asked + (unlocked ? 1 : 0)) << typed;
-        if (unlocked) {
-            EXPECT_EQ(dialogs.Asked().back().lines.back(), w.Lg().MessageText("022035"));
-        }
+        // A wrong password says so: nothing was unlocked.
+        ASSERT_EQ(dialogs.Asked().size(), asked + 1) << typed;
+        EXPECT_EQ(dialogs.Asked().back().lines.back(), w.Lg().MessageText(unlocked ? "022035" : "020940"));
     }
 }
 
