@@ -140,7 +140,7 @@ class LzmaDecoder : public MethodDecoder {
 
 class ZstdDecoder : public MethodDecoder {
   public:
-    ZstdDecoder() : ds_(ZSTD_createDStream()) {
+    explicit ZstdDecoder(std::uint64_t expected) : ds_(ZSTD_createDStream()), left_(expected) {
         if (!ds_) throw std::bad_alloc();
     }
     ~ZstdDecoder() override { ZSTD_freeDStream(ds_); }
@@ -153,12 +153,15 @@ class ZstdDecoder : public MethodDecoder {
         *inSize -= input.pos;
         *produced = output.pos;
         if (ZSTD_isError(rc)) return Step::Damaged;
-        // 0: a frame is complete and flushed; a further frame may follow in the entry.
-        return rc == 0 && *inSize == 0 ? Step::Ended : Step::Continue;
+        left_ -= std::min<std::uint64_t>(left_, output.pos);
+        // 0: a frame is complete and flushed. A further frame may follow in the entry, also when this
+        // piece of input ends with the frame: only the entry's size says the data is complete.
+        return rc == 0 && *inSize == 0 && left_ == 0 ? Step::Ended : Step::Continue;
     }
 
   private:
     ZSTD_DStream* ds_;
+    std::uint64_t left_;
 };
 
 }  // namespace
@@ -179,7 +182,7 @@ std::unique_ptr<MethodDecoder> MakeMethodDecoder(std::uint16_t method, std::uint
         case kMethodXz:
             return std::make_unique<LzmaDecoder>(true, expected);
         case kMethodZstd:
-            return std::make_unique<ZstdDecoder>();
+            return std::make_unique<ZstdDecoder>(expected);
         default:
             return nullptr;
     }

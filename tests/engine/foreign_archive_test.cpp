@@ -72,6 +72,7 @@ TEST_F(ForeignArchiveTest, ListTestAndExtractAgreeAndLoseNothingSilently) {
          false,
          {{"bzip2.txt", text}, {"lzma.txt", text}, {"xz.txt", text}, {"zstd.txt", text}},
          ""},
+        {"frames.zip", 1, false, {{"frames.txt", text + "second frame\n"}}, ""},
         {"set.zip", 2, false, {}, ""},
     };
     for (const Case& c : cases) {
