@@ -23,6 +23,7 @@ struct DialogRequest {
     std::vector<std::string> lines;    // up to 6 (TwoCentredLines: up to 2)
     std::vector<std::string> buttons;  // 1..4 captions
     DialogForm form = DialogForm::Lines;
+    int defaultButton = 1;  // the one Enter presses
 };
 
 // A new password, typed twice. When the two entries differ both are emptied, the mismatch text is

@@ -16,6 +16,7 @@
 #include "lang/language.h"
 #include "model/global_settings.h"
 #include "model/history_list.h"
+#include "model/query_file.h"
 #include "platform/run_lock.h"
 #include "platform/screen_saver_inhibitor.h"
 #include "runner/main_window_model.h"
@@ -42,6 +43,8 @@ struct RunnerHooks {
     std::function<bool(const std::string& source, const std::string& archiveName, std::string& destFolder)>
         splitWindow;
 };
+
+inline constexpr int kDeclinedExit = 4;
 
 struct RunnerOptions {
     std::string programFolder;  // virtual, empty: the running program's folder
@@ -108,8 +111,11 @@ class Runner {
     // True once the success report was made (and no error report since).
     bool Succeeded() const { return succeeded_; }
     // The exit status of a batch run: 0 done as the query says, 1 failed, 3 completed with warnings
-    // (saved elsewhere than the query says, files skipped, queries skipped).
+    // (saved elsewhere than the query says, files skipped, queries skipped), kDeclinedExit the user
+    // answered No to the "/ask" confirmation (nothing done).
     int ExitStatus() const;
+    // The user answered No to the "/ask" confirmation: nothing was run, the program ends.
+    bool Declined() const { return declined_; }
 
     // --- End of run ---
     void StartCloseTimer();
@@ -185,6 +191,10 @@ class Runner {
     bool ShowWindowAllowed() const { return !state_.StartedMinimized(); }
     bool IsAllQueriesRun() const { return mode_ == RunMode::AllQueries; }
     bool IsQueryFileRun() const { return mode_ == RunMode::QueryFile; }
+    // A query-file run started with the second argument "/ask" (the file manager's "run" action)
+    // confirms first, showing what it would save, where, and the program it would start.
+    bool AskBeforeRun() const;
+    bool RunConfirmed(const QueryFileContent& content);
 
     MainWindowModel& window_;
     RunState& state_;
@@ -216,6 +226,7 @@ class Runner {
     int skippedFiles_ = 0;          // of the query being archived
     bool settingsDamaged_ = false;  // never written back by this run
     bool reported_ = false;
+    bool declined_ = false;  // No at the "/ask" confirmation
     bool quitted_ = false;
     std::string password_;
     bool encrypt_ = false;

@@ -185,6 +185,11 @@ void Runner::FichierVpk() {
         FailRun(Text("020202", queryFile_));
         return;
     }
+    // ".vpk" is used by other software too: a file without our query section is not run.
+    if (!profile::SectionExists(queryFile_, "divers")) {
+        FailRun(Text("020957", queryFile_));
+        return;
+    }
 
     const QueryFileContent content =
         ReadVpk(queryFile_, QueryReader::Backup, paths_.settingsFile, {Text("000130"), {}});
@@ -199,6 +204,11 @@ void Runner::FichierVpk() {
         if (!v.empty()) state_.IncludeSpecs.push_back(v);
     for (const auto& v : content.excludes)
         if (!v.empty()) state_.ExcludeSpecs.push_back(v);
+    if (AskBeforeRun() && !RunConfirmed(content)) {
+        Log(Text("020953") + " " + Button("sNo"));
+        declined_ = true;
+        return;
+    }
     if (ShowWindowAllowed()) window_.ShowWindow(true);
 
     if (!state_.AppExeName.empty() && !Fs().FileExists(AddBackslash(state_.AppFolder) + state_.AppExeName)) {
@@ -214,6 +224,26 @@ void Runner::FichierVpk() {
     GoForZip();
     InfosErreurs();
     StartCloseTimer();
+}
+
+bool Runner::AskBeforeRun() const {
+    return args_.size() > 1 && SameText(args_[1], "/ask");
+}
+
+bool Runner::RunConfirmed(const QueryFileContent& content) {
+    std::vector<std::string> lines{Text("020953")};
+    std::string sources;
+    for (const auto& entry : content.FullIncludes()) {
+        const std::string shown = EntryVisibleName(entry);
+        if (shown.empty()) continue;
+        sources += (sources.empty() ? "" : ", ") + shown;
+    }
+    lines.push_back(Text("020954") + sources);
+    lines.push_back(Text("020955") + state_.DestFolder);
+    if (!content.runBeforeAdd.empty()) lines.push_back(Text("020956") + content.runBeforeAdd);
+    // No is the default: a stray Enter must not start a backup from a file that came from anywhere.
+    return Dialogs::Current().Ask({Button("sConfirm"), "?", lines, {Button("sYes"), Button("sNo")}, {}, 2}) ==
+           1;
 }
 
 void Runner::FindExePatchAllDrive() {

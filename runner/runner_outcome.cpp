@@ -1,6 +1,6 @@
 // Outcome reports: the engine's messages, the success and the error report.
-#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/library_interface.h"
+#include "engine/zipshared/zip_messages.h"
 #include "model/disk_routines.h"
 #include "model/system_routines.h"
 #include "platform/dialogs.h"
@@ -41,6 +41,7 @@ std::string Runner::Text(std::string_view key, const std::string& first, const s
 }
 
 int Runner::ExitStatus() const {
+    if (declined_) return kDeclinedExit;
     if (!reported_ || !succeeded_) return 1;
     return warnings_.empty() ? 0 : 3;
 }

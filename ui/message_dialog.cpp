@@ -176,7 +176,10 @@ void TDlg2Btn::Setup(const Dlg2BtnTexts& texts) {
     imgWar_->setVisible(texts.icon == "!");
     imgNoWay_->setVisible(texts.icon == "#");
     edit1_.clear();
-    rowButtons_[rowCount_ - 1][0]->setDefault(true);
+    QPushButton* defaultButton =
+        rowButtons_[rowCount_ - 1][std::clamp(texts.defaultButton, 1, rowCount_) - 1];
+    defaultButton->setDefault(true);
+    defaultButton->setFocus();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -29,6 +29,7 @@ struct Dlg2BtnTexts {
     QString count;  // "1".."4"; anything else means 1
     // The query wizard's form: lines 1 and 2 only, centred, line 1 wrapping in 25 pixels.
     bool twoCentredLines = false;
+    int defaultButton = 1;  // 1..count: the one Enter presses
 };
 
 class TDlg2Btn : public QDialog {

@@ -28,6 +28,7 @@ Dlg2BtnTexts TextsOf(const DialogRequest& request) {
     for (std::size_t i = 0; i < request.buttons.size() && i < 4; ++i) {
         texts.buttons[i] = ToQt(request.buttons[i]);
     }
+    texts.defaultButton = request.defaultButton;
     texts.count = QString::number(request.buttons.empty() ? 1 : static_cast<int>(request.buttons.size()));
     return texts;
 }

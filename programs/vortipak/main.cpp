@@ -24,7 +24,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vortipak [N | TOUS | FILE.vpk | ARCHIVE.zip | _REST_A] [/min]\n"
+    "usage: vortipak [N | TOUS | FILE.vpk | ARCHIVE.zip | _REST_A] [/min | /ask]\n"
     "  (none)        the main window\n"
     "  N             run query N of vortipak.ini\n"
     "  TOUS          run queries 1 to 150 (those whose source folder exists)\n"
@@ -33,12 +33,15 @@ constexpr const char* kUsage =
     "  _REST_A       the restore window\n"
     "  /min          minimized start (shortcuts, the scheduler): the main window stays hidden\n"
     "                unless the error report shows it; without a display a batch runs in the console\n"
+    "  /ask          FILE.vpk only: show what the query saves, where, and the program it starts,\n"
+    "                and run it only after Yes (the file manager's \"run this backup\" action)\n"
     "exit status of a batch run:\n"
     "  0  done as the query says\n"
     "  1  failed (nothing or not everything backed up; see the run log VPKLogrun.txt)\n"
     "  2  usage: an argument that names no run mode, or a mode not available here\n"
     "  3  completed with warnings: saved elsewhere than the query says, files skipped (named in\n"
-    "     the run log), or queries of TOUS skipped\n";
+    "     the run log), or queries of TOUS skipped\n"
+    "  4  declined: No at the /ask confirmation; nothing was run\n";
 
 }  // namespace
 

@@ -602,6 +602,10 @@ int RunVortipakWindow(int argc, char** argv, const StartPlan& plan) {
         window.AucunParametre();
     } else {
         runner.Dispatch();
+        if (runner.Declined()) {
+            runner.SaveAtEnd(Runner::EndKind::Leave);
+            return kDeclinedExit;
+        }
         if (window.SilentEndPending()) window.SilentEnd();
         window.ShowMemo();
         window.ShowRunState();
@@ -648,7 +652,7 @@ Form1Openers OpenersOfThisBuild() {
     };
     openers.folderAction = [](TForm1&, bool on) {
         const desktop::DesktopResult result = desktop::SetFileManagerActions(
-            ProgramFolderHost(), desktop::DesktopPlaces::FromEnvironment(), on);
+            ProgramFolderHost(), desktop::DesktopPlaces::FromEnvironment(), on, "020958");
         if (!result.failed.empty()) throw std::runtime_error("Cannot write " + result.failed.front());
     };
     openers.folderActionInstalled = [] {

@@ -182,8 +182,12 @@ TEST_F(DesktopEntriesTest, FileManagerActionsOpenTheWizardAndNeverTakeFolders) {
     EXPECT_NE(ReadHostFile(places_.dataHome + "/mime/packages/vortipak-query.xml").find("xml:lang=\"fr\""),
               std::string::npos);
 
-    result = desktop::SetFileManagerActions(program_, places_, true, "021022");
-    EXPECT_EQ(Line(File(places_.Applications(), "vpk-run"), "Exec"), program_ + "/vortipak %f /ask");
+    result = desktop::SetFileManagerActions(program_, places_, true, "020958");
+    const std::string run = File(places_.Applications(), "vpk-run");
+    EXPECT_EQ(Line(run, "Exec"), program_ + "/vortipak %f /ask");
+    EXPECT_EQ(Line(run, "Name"), "Run this backup");
+    EXPECT_EQ(Line(run, "Name[fr]"), "Lancer cette sauvegarde");
+    EXPECT_EQ(Line(run, "MimeType"), "application/x-vortipak-query;");
     ExpectValid(result.written);
     // Ticking twice changes nothing more; off removes ours only.
     EXPECT_EQ(ReadHostFile(mimeapps), apps);

@@ -149,6 +149,66 @@ TEST_F(BackupRunTest, QueryFileRunsItsProgramBeforeArchiving) {
     EXPECT_TRUE(Has(names, "made.txt") && Has(names, "keep.txt")) << names.size();
 }
 
+TEST_F(BackupRunTest, AskedQueryFileRunsOnlyAfterYesAndOnlyAQueryFileRuns) {
+    TestTree(C("app"), {{"prep.sh", "#!/bin/sh\necho made > \"$(dirname \"$0\")/out/made.txt\"\n"},
+                        {"out/keep.txt", "k"}});
+    fs::permissions(C("app/prep.sh"), fs::perms::owner_all);
+    const std::string body =
+        "arch=Prep\ndest=C:\\save\\\n[application]\nPatchExeVpk=C:\\app\n"
+        "[RunBeforeAdd]\nToRun=C:\\app\\prep.sh\n[add]\n1=(app)\\out\\*.*<>01\n";
+    struct Case {
+        const char* name;
+        const char* second;  // the second argument, none when empty
+        int answer;          // to a confirmation
+        bool queryFile;      // the file has its "divers" section
+        bool asked;
+        bool runs;
+        int exitStatus;
+    };
+    const Case cases[] = {
+        {"ask, yes", "/ask", 1, true, true, true, 0},
+        {"ask, no", "/ASK", 2, true, true, false, kDeclinedExit},
+        {"ask, dialog closed", "/ask", 0, true, true, false, kDeclinedExit},
+        {"command line", "", 2, true, false, true, 0},
+        {"scheduler", "/min", 2, true, false, true, 0},
+        {"not a query file", "/ask", 1, false, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(C("SAVE"));
+        fs::remove(C("app/out/made.txt"));
+        const std::string vpk = install_.ProgramHost() + "/Vpk/prep.vpk";
+        WriteHostFile(vpk, (c.queryFile ? "[divers]\n" : "[game]\n") + body);
+        dialogs_ = ScriptedDialogs();
+        if (c.answer) dialogs_.QueueAnswer(c.answer);
+        std::vector<std::string> args{Prog() + "Vpk\\prep.vpk"};
+        if (*c.second) args.push_back(c.second);
+
+        const RunResult r = Run(args);
+
+        EXPECT_EQ(r.exitStatus, c.exitStatus);
+        EXPECT_EQ(HostExists(C("app/out/made.txt")), c.runs);  // its program starts only in a run
+        EXPECT_EQ(HostExists(C("SAVE/1703Prep.zip")), c.runs);
+        const auto& asked = dialogs_.Asked();
+        const auto confirmation = std::find_if(asked.begin(), asked.end(), [&](const DialogRequest& d) {
+            return !d.lines.empty() && d.lines.front() == Text("020953");
+        });
+        ASSERT_EQ(confirmation != asked.end(), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(confirmation->lines,
+                      (std::vector<std::string>{Text("020953"), Text("020954") + "C:\\app\\out\\*.*",
+                                                Text("020955") + "C:\\SAVE\\",
+                                                Text("020956") + "C:\\app\\prep.sh"}));
+            EXPECT_EQ(confirmation->buttons.size(), 2u);
+            EXPECT_EQ(confirmation->defaultButton, 2);  // No
+        }
+        if (!c.queryFile) {
+            EXPECT_TRUE(InOrder(r.errors, {"prep.vpk"}));
+            EXPECT_NE(r.errors.front().find("[divers]"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(BackupRunTest, CloseTimerQuitsOnlyAfterASuccessfulRun) {
     TestTree(C("data"), {{"a.txt", "alpha"}});
     Query("1", "C:\\data\\", "C:\\save\\", "Docs");

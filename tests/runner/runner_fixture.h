@@ -33,6 +33,7 @@ struct RunResult {
     std::string destArchive;
     int ejects = 0;
     int shutdowns = 0;
+    int exitStatus = 0;
 };
 
 class RunnerFixture : public ::testing::Test {
@@ -100,6 +101,7 @@ class RunnerFixture : public ::testing::Test {
         runner.Dispatch();
         runner.BtQuitter3DClick();
         result.succeeded = runner.Succeeded();
+        result.exitStatus = runner.ExitStatus();
         result.log = window.LogLines();
         result.errors = window.Lines(ListId::ListBox1);
         result.inUse = window.Lines(ListId::ListBox2);
