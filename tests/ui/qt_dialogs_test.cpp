@@ -74,6 +74,20 @@ TEST(DialogsConformance, QtDialogs) {
     test::ExpectDialogsConformance(user);
 }
 
+// Enter presses the button the request names, so a question can make its cautious answer the default.
+TEST(QtDialogsTest, EnterPressesTheDefaultButton) {
+    ui::QtDialogs dialogs;
+    for (const int defaultButton : {1, 2}) {
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        EXPECT_EQ(dialogs.Ask({"Confirm", "?", {"Run it?"}, {"Yes", "No"}, {}, defaultButton}),
+                  defaultButton);
+    }
+}
+
 // The wizard's two-line form and the password request, as each language words them.
 TEST(QtDialogsTest, WizardFormAndPasswordRequestAreSoundInEveryLanguage) {
     std::unique_ptr<QWidget> shown;
