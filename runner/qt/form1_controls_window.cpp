@@ -15,6 +15,7 @@
 #include "ui/controls.h"
 #include "ui/elided_label.h"
 #include "ui/history_combo.h"
+#include "ui/hover_look.h"
 #include "ui/path_label.h"
 #include "ui/zip_progress_bar.h"
 
@@ -132,6 +133,7 @@ void TForm1::BuildRightPanel() {
     gated_["Lb3dExplo"] = lb3dExplo_;
     gated_["Bttn3DDelComboPath"] = bttn3DDelComboPath_;
     gated_["Bttn3dAbout"] = bttn3dAbout_;
+    for (auto* button : findChildren<QPushButton*>()) ui::LowerWhileHovered(button);
 }
 
 void TForm1::BuildHiddenControls() {

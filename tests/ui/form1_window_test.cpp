@@ -104,6 +104,31 @@ TEST_F(Form1Test, CreationSizesTranslatesAndShowsTheMainMenuOnlyWhenAsked) {
     EXPECT_FALSE(ItemOf(*window, "MnuDeutsch")->isEnabled());
 }
 
+TEST_F(Form1Test, ButtonsLowerWhileThePointerIsOverThemAndStillClickOnce) {
+    TForm1& w = Interactive();
+    auto* about = Child<QPushButton>(w, "Bttn3dAbout");
+    ASSERT_NE(about, nullptr);
+    for (auto* button : w.findChildren<QPushButton*>())
+        EXPECT_TRUE(button->isFlat()) << qPrintable(button->objectName());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(about, &enter);
+    EXPECT_FALSE(about->isFlat());
+    EXPECT_TRUE(about->isDown());
+    // Hovering alone never clicks; a press and a release on the button click once. (The window's own
+    // answer, the about box, is taken off so that nothing modal opens here.)
+    int clicks = 0;
+    about->disconnect();
+    QObject::connect(about, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(about, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(about, &leave);
+    EXPECT_TRUE(about->isFlat());
+    EXPECT_FALSE(about->isDown());
+}
+
 TEST_F(Form1Test, FrenchAndEnglishFilesApplyToTheWholeWindow) {
     TForm1& w = Interactive();
     EXPECT_EQ(w.windowTitle().toStdString(), w.Lg().MessageText("000020"));
