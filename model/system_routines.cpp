@@ -9,8 +9,6 @@ namespace vpk {
 
 namespace {
 
-constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
 unsigned long long U(std::uint64_t value) {
     return static_cast<unsigned long long>(value);
 }

@@ -8,6 +8,9 @@
 
 namespace vpk {
 
+// The registry key of the programs started with the session (the store mirrors it as autostart entries).
+inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
 // name = value under HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run (RunOnce when
 // once); the registry store mirrors it as an autostart entry. A failing store reports nothing.
 void SetRunAtStartup(std::string_view name, std::string_view value, bool once,

@@ -6,6 +6,7 @@
 
 #include "model/global_settings.h"
 #include "model/setting_keys.h"
+#include "model/system_routines.h"
 #include "platform/registry_store.h"
 #include "runner/program_launcher.h"
 #include "scheduler/instance_lock.h"
@@ -14,7 +15,6 @@ namespace vpk {
 
 namespace {
 
-constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr std::string_view kRunValue = "VPK_RUN";
 
 }  // namespace
