@@ -3,6 +3,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -83,9 +84,10 @@ void AppendByteSpelling(std::string& out, unsigned char byte) {
 }  // namespace
 
 std::string VirtualNameOf(std::string_view hostName) {
-    bool plain = hostName.find_first_of(":\\") == std::string_view::npos;
-    for (std::size_t i = 0; plain && i < hostName.size(); ++i)
-        plain = static_cast<unsigned char>(hostName[i]) < 0x80;
+    // One pass over the name (this runs for every entry of an archive listing).
+    const bool plain = std::none_of(hostName.begin(), hostName.end(), [](char c) {
+        return c == ':' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+    });
     if (plain) return std::string(hostName);
     std::string name;
     const auto* bytes = reinterpret_cast<const unsigned char*>(hostName.data());

@@ -1,7 +1,6 @@
 #include "engine/unziplib/decode_batch.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "engine/zipshared/zip_byte_buffer.h"
 #include "engine/zipshared/zip_unix_fields.h"
@@ -48,6 +47,7 @@ DecodeSlot* DecodeBatch::Add(const ZipDirEntry& entry, std::uint64_t regionEnd) 
     const bool spanEmpty = spanEnd == spanStart;
     if (spannable && !spanEmpty && (start != spanEnd || regionEnd - spanStart > kBatchSpanBytes))
         return nullptr;
+    if (slots.empty()) slots.reserve(kBatchEntries);
     DecodeSlot& slot = slots.emplace_back();
     slot.entry = &entry;
     slot.regionEnd = regionEnd;
@@ -57,24 +57,6 @@ DecodeSlot* DecodeBatch::Add(const ZipDirEntry& entry, std::uint64_t regionEnd) 
         slot.inSpan = true;
     }
     return &slot;
-}
-
-std::vector<std::uint64_t> EntryRegionEnds(const ZipArchiveReader& reader) {
-    const auto& entries = reader.Entries();
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return entries[a].localHeaderOffset < entries[b].localHeaderOffset;
-    });
-    std::vector<std::uint64_t> ends(entries.size(), reader.DirectoryStart());
-    std::uint64_t next = reader.DirectoryStart();
-    for (std::size_t i = order.size(); i-- > 0;) {
-        const std::uint64_t start = entries[order[i]].localHeaderOffset;
-        // Entries sharing a header end where the next different header begins.
-        ends[order[i]] = next;
-        if (i == 0 || entries[order[i - 1]].localHeaderOffset != start) next = start;
-    }
-    return ends;
 }
 
 void DecodeSlots(ZipArchiveReader& reader, DecodeBatch& batch) {

@@ -40,9 +40,6 @@ struct DecodeBatch {
     DecodeSlot* Add(const ZipDirEntry& entry, std::uint64_t regionEnd);
 };
 
-// For each entry (by index), where the next local header (or the central directory) begins.
-std::vector<std::uint64_t> EntryRegionEnds(const ZipArchiveReader& reader);
-
 // Worker side: locates, expands, checks and writes every slot of the batch. Never throws.
 void DecodeSlots(ZipArchiveReader& reader, DecodeBatch& batch);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "engine/unziplib/entry_decoder.h"
 #include "engine/unziplib/extract_path.h"
 #include "engine/unziplib/target_folders.h"
+#include "engine/zipshared/ezip_engine.h"
 #include "engine/zipshared/ordered_pipeline.h"
 #include "engine/zipshared/zip_archive_reader.h"
 #include "engine/zipshared/zip_names.h"
@@ -36,13 +38,12 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
     return folder.ends_with("\\") ? folder + relative : folder + "\\" + relative;
 }
 
-// The name an entry without one is extracted under: "unnamed-N", N its place in the directory.
-std::string GeneratedName(const ZipDirEntry& entry, const std::vector<ZipDirEntry>& entries) {
-    return "unnamed-" + std::to_string(&entry - entries.data() + 1);
+// The name an entry without one is extracted under: "unnamed-N", N its place in the directory (from 0).
+std::string GeneratedName(std::size_t index) {
+    return "unnamed-" + std::to_string(index + 1);
 }
 
 struct Work {
-    std::size_t index = 0;
     std::string target;  // virtual path; empty in test mode
     std::string hostTarget;
     bool replacing = false;  // a file of that name is on disk
@@ -91,26 +92,30 @@ std::int32_t UnzipJob::Run() {
 }
 
 std::int32_t UnzipJob::RunGuarded() {
+    // The entries are chosen as the directory is read, and read again one at a time as they are
+    // worked through: the caller (the engine, the viewer) holds a listing of its own already.
     std::optional<ZipArchiveReader> reader;
+    std::vector<bool> chosen;  // by directory index
+    std::size_t selectedCount = 0;
+    std::uint64_t totalBytes = 0;
+    EntrySelection selection(options_.specs, options_.selection);
     try {
-        reader.emplace(Fs().FullPath(options_.archive), options_.codePage);
+        reader.emplace(Fs().FullPath(options_.archive), options_.codePage, EntryKeeping::HookOnly,
+                       [&](const ZipDirEntry& entry) {
+                           const bool selects = selection.Selects(entry.name);
+                           chosen.push_back(selects);
+                           if (!selects) return;
+                           ++selectedCount;
+                           totalBytes += entry.uncompressedSize;
+                       });
     } catch (const std::exception& e) {
         channel_.Message(kLibErrArchive, std::string("Cannot read the archive: ") + e.what());
         return 0;
     }
-    const auto& entries = reader->Entries();
-    std::vector<std::size_t> selected;
-    std::uint64_t totalBytes = 0;
-    EntrySelection selection(options_.specs, options_.selection);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!selection.Selects(entries[i].name)) continue;
-        selected.push_back(i);
-        totalBytes += entries[i].uncompressedSize;
-    }
     for (const std::string& missing : selection.Unmatched())
         if (!channel_.Message(kLibErrNotFound, "Not found in the archive: " + BackslashName(missing)))
             return 0;
-    if (!channel_.FileTotal(selected.size()) || !channel_.SizeTotal(totalBytes)) return 0;
+    if (!channel_.FileTotal(selectedCount) || !channel_.SizeTotal(totalBytes)) return 0;
     const std::string base = Fs().CurrentFolder();
 
     std::optional<std::string> password;
@@ -121,8 +126,30 @@ std::int32_t UnzipJob::RunGuarded() {
     TargetFolders folders;
     folders.Confine(base);
     DeferredEntries deferred;
-    std::size_t next = 0;
-    const std::vector<std::uint64_t> regionEnds = EntryRegionEnds(*reader);
+    ZipDirectoryWalk walk = reader->Walk();
+    std::size_t walked = 0;  // entries the walk gave
+    // The next chosen entry, kept while a decision on it waits; then the entries added to the
+    // pipeline and not finished, in order (a deque: slots point at them while others are added).
+    ZipDirEntry current;
+    bool haveCurrent = false;
+    std::size_t currentIndex = 0;
+    std::deque<ZipDirEntry> inFlight;
+    std::size_t regionHint = 0;
+    auto nextChosen = [&]() {
+        try {
+            while (walk.Next(current)) {
+                const std::size_t index = walked++;
+                if (index < chosen.size() && chosen[index]) {
+                    currentIndex = index;
+                    return haveCurrent = true;
+                }
+            }
+        } catch (const EZipEngine& e) {
+            // The archive changed since it was read.
+            throw ZipFormatError(std::string(e.what()) + ": " + options_.archive);
+        }
+        return false;
+    };
     ByteBuffer retryInput, retryOutput;
 
     // The target of an entry, decided on the calling thread in entry order. Returns false to skip;
@@ -136,7 +163,7 @@ std::int32_t UnzipJob::RunGuarded() {
         if (entry.name.empty()) {
             // A name other tools cannot agree on either: the entry still comes out, under a made-up one.
             if (!mayCall) return Decision::NeedsCallback;
-            relative = GeneratedName(entry, entries);
+            relative = GeneratedName(currentIndex);
             channel_.Message(kLibErrWarning, "An entry without a name was extracted as " + *relative);
         } else {
             relative = SafeRelativePath(entry.name, options_.dirNames);
@@ -184,16 +211,15 @@ std::int32_t UnzipJob::RunGuarded() {
     DecodePipeline pipeline(PipelineLimits{},
                             [archive](DecodeBatch& batch) { DecodeSlots(*archive, batch); });
     auto produce = [&](DecodePipeline::Feed& feed) {
-        if (next == selected.size()) return DecodePipeline::Next::End;
-        const ZipDirEntry& entry = entries[selected[next]];
+        if (!haveCurrent && !nextChosen()) return DecodePipeline::Next::End;
         std::string target;
         bool onDisk = false;
-        const Decision d = decide(entry, feed.Alone(), target, onDisk);
+        const Decision d = decide(current, feed.Alone(), target, onDisk);
         if (d == Decision::NeedsCallback) return DecodePipeline::Next::Wait;
-        ++next;
+        haveCurrent = false;
         if (d == Decision::Skip) return DecodePipeline::Next::More;
+        const ZipDirEntry& entry = inFlight.emplace_back(std::move(current));
         Work w;
-        w.index = selected[next - 1];
         w.target = target;
         if (!options_.test && !entry.IsFolder()) {
             // Placed here, before the worker writes the file.
@@ -225,8 +251,9 @@ std::int32_t UnzipJob::RunGuarded() {
             feed.Inline(std::move(w));
             return DecodePipeline::Next::More;
         }
-        DecodeSlot* slot = feed.Open() ? feed.Open()->Add(entry, regionEnds[w.index]) : nullptr;
-        if (!slot) slot = feed.Start().Add(entry, regionEnds[w.index]);
+        const std::uint64_t regionEnd = reader->RegionEnd(entry.localHeaderOffset, regionHint);
+        DecodeSlot* slot = feed.Open() ? feed.Open()->Add(entry, regionEnd) : nullptr;
+        if (!slot) slot = feed.Start().Add(entry, regionEnd);
         slot->write = !options_.test && w.placeError.empty();
         slot->host = w.hostTarget;
         slot->replacing = w.replacing;
@@ -237,7 +264,12 @@ std::int32_t UnzipJob::RunGuarded() {
     // False stops the run (a cancel, or a stop asked for during a callback).
     auto finish = [&](DecodePipeline::Turn& turn) {
         Work& w = turn.item;
-        const ZipDirEntry& entry = entries[w.index];
+        // Items finish in the order they were added: this one is the oldest in flight.
+        const ZipDirEntry& entry = inFlight.front();
+        struct Done {
+            std::deque<ZipDirEntry>& entries;
+            ~Done() { entries.pop_front(); }
+        } popped{inFlight};
         if (!channel_.FileStart(entry.name, entry.uncompressedSize)) return false;
         DecodeSlot* slot = nullptr;
         if (turn.batch) {
@@ -330,7 +362,8 @@ std::int32_t UnzipJob::RunGuarded() {
             return true;
         }
         if (stopped || channel_.Cancelled()) return false;
-        const std::string shown = BackslashName(entry.name);
+        // Only messages show the name: not made for every entry.
+        const auto shown = [&entry] { return BackslashName(entry.name); };
         try {
             switch (result.status) {
                 case DecodeStatus::Ok:
@@ -341,25 +374,25 @@ std::int32_t UnzipJob::RunGuarded() {
                     ++done;
                     if (!w.streamed && !channel_.BytesDone(entry.uncompressedSize)) return false;
                     if (options_.verbose)
-                        channel_.Message(kLibOk, (options_.test ? "tested: " : "extracted: ") + shown);
+                        channel_.Message(kLibOk, (options_.test ? "tested: " : "extracted: ") + shown());
                     break;
                 case DecodeStatus::CrcMismatch:
-                    channel_.Message(kLibErrCrc, "CRC error in " + shown);
+                    channel_.Message(kLibErrCrc, "CRC error in " + shown());
                     if (channel_.CrcError(entry.name, result.crc32, entry.crc32) && out) {
                         out->Commit(EntryModificationTime(entry), ExtractedPermissions(entry));
                         folders.Created(w.hostTarget);
                     }
                     break;
                 case DecodeStatus::BadPassword:
-                    channel_.Message(kLibErrPassword, "Missing or wrong password for " + shown);
+                    channel_.Message(kLibErrPassword, "Missing or wrong password for " + shown());
                     channel_.Skipped(entry.name, kSkipBadPassword, kLibErrPassword);
                     break;
                 case DecodeStatus::UnknownMethod:
-                    channel_.Message(kLibErrMethod, "Cannot expand " + shown + ": " + result.error);
+                    channel_.Message(kLibErrMethod, "Cannot expand " + shown() + ": " + result.error);
                     channel_.Skipped(entry.name, kSkipUnknownMethod, kLibErrMethod);
                     break;
                 default:
-                    channel_.Message(kLibErrArchive, "Damaged entry " + shown + ": " + result.error);
+                    channel_.Message(kLibErrArchive, "Damaged entry " + shown() + ": " + result.error);
                     channel_.Skipped(entry.name, kSkipBadEntry, kLibErrArchive);
                     break;
             }

@@ -26,13 +26,18 @@ class OpenFileSource : public ArchiveSource {
 
 }  // namespace
 
-ZipArchiveReader::ZipArchiveReader(std::string_view path, CodePageOpts codePage)
-    : file_(path, File::Mode::Read) {
+ZipArchiveReader::ZipArchiveReader(std::string_view path, CodePageOpts codePage, EntryKeeping keeping,
+                                   const std::function<void(const ZipDirEntry&)>& each)
+    : file_(path, File::Mode::Read), source_(std::make_unique<OpenFileSource>(file_)), codePage_(codePage) {
     fileSize_ = file_.Size();
-    OpenFileSource source(file_);
     ZipDirectory directory;
+    ZipDirReaderHooks hooks;
+    hooks.entry = [&](int, const ZipDirEntry& entry) {
+        headerOffsets_.push_back(entry.localHeaderOffset);
+        if (each) each(entry);
+    };
     try {
-        ReadZipDirectory(source, {}, codePage, {}, directory, NameForm::AsStored);
+        ReadZipDirectory(*source_, {}, codePage, hooks, directory, NameForm::AsStored, keeping);
     } catch (const EZipEngine& e) {
         throw ZipFormatError(std::string(e.what()) + ": " + file_.Path());
     }
@@ -43,12 +48,38 @@ ZipArchiveReader::ZipArchiveReader(std::string_view path, CodePageOpts codePage)
     entries_ = std::move(directory.entries);
     if (directory.overlapping)
         throw ZipFormatError("entries share their data (overlapping entries), refused: " + file_.Path());
+    // Writers store entries in the order of their data: sorting is then only a check.
+    if (!std::is_sorted(headerOffsets_.begin(), headerOffsets_.end()))
+        std::sort(headerOffsets_.begin(), headerOffsets_.end());
+}
+
+ZipArchiveReader::~ZipArchiveReader() = default;
+
+ZipDirectoryWalk ZipArchiveReader::Walk() {
+    try {
+        return ZipDirectoryWalk(*source_, codePage_, NameForm::AsStored);
+    } catch (const EZipEngine& e) {
+        throw ZipFormatError(std::string(e.what()) + ": " + file_.Path());
+    }
 }
 
 std::uint64_t ZipArchiveReader::DataStart() const {
-    std::uint64_t start = directoryStart_;
-    for (const ZipDirEntry& entry : entries_) start = std::min(start, entry.localHeaderOffset);
-    return start;
+    return headerOffsets_.empty() ? directoryStart_ : std::min(directoryStart_, headerOffsets_.front());
+}
+
+std::uint64_t ZipArchiveReader::RegionEnd(std::uint64_t localHeaderOffset, std::size_t& hint) const {
+    const auto& offsets = headerOffsets_;
+    // The answer is the first offset above localHeaderOffset: the one after the previous answer when
+    // the entries come in order.
+    std::size_t next = hint;
+    const bool guessed = next <= offsets.size() &&
+                         (next == offsets.size() || offsets[next] > localHeaderOffset) &&
+                         (next == 0 || offsets[next - 1] <= localHeaderOffset);
+    if (!guessed)
+        next = static_cast<std::size_t>(std::upper_bound(offsets.begin(), offsets.end(), localHeaderOffset) -
+                                        offsets.begin());
+    hint = next + 1;
+    return next == offsets.size() ? directoryStart_ : offsets[next];
 }
 
 EntryData ZipArchiveReader::Locate(const ZipDirEntry& entry, const std::uint8_t* span,

@@ -1,16 +1,22 @@
 #pragma once
 // The libraries' view of an existing archive: its directory as the one directory reader gives it
 // (zip_dir_reader.h, names with "/" as stored, offsets moved to their true position in the file), and
-// the position of each entry's data. An archive that cannot be read at all raises ZipFormatError with a
-// message for the user; a damaged entry raises it only when that entry is located, so the others stay
-// readable.
+// the position of each entry's data. A caller that goes through the entries once, in order (extraction,
+// test), need not hold them all: it reads them with EntryKeeping::HookOnly, takes what it needs of each
+// from the hook, and walks them again with Walk(). An archive that cannot be read at all raises
+// ZipFormatError with a message for the user; a damaged entry raises it only when that entry is located, so
+// the others stay readable.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/zipshared/archive_source.h"
 #include "engine/zipshared/zip_dir_entry.h"
+#include "engine/zipshared/zip_dir_reader.h"
 #include "engine/zipshared/zip_engine_types.h"
 #include "engine/zipshared/zip_format.h"
 #include "platform/file.h"
@@ -54,9 +60,18 @@ class ZipArchiveReader {
   public:
     // Opens the archive (virtual path) and reads its directory; names are decoded with the code-page
     // rule codePage (zip_names.h).
-    explicit ZipArchiveReader(std::string_view path, CodePageOpts codePage = CodePageOpts::cpAuto);
+    // With EntryKeeping::HookOnly, Entries() stays empty and each entry goes to each instead, in
+    // directory order, before the checks of the whole directory are done (an overlap then still
+    // refuses the archive).
+    explicit ZipArchiveReader(std::string_view path, CodePageOpts codePage = CodePageOpts::cpAuto,
+                              EntryKeeping keeping = EntryKeeping::Keep,
+                              const std::function<void(const ZipDirEntry&)>& each = {});
+    ~ZipArchiveReader();
 
     const std::vector<ZipDirEntry>& Entries() const { return entries_; }
+    // The entries again, in directory order, as Entries() holds them. The walk reads the archive
+    // through this reader, which must outlive it.
+    ZipDirectoryWalk Walk();
     const std::string& Comment() const { return comment_; }
     std::uint64_t FileSize() const { return fileSize_; }
     File& Input() { return file_; }
@@ -66,6 +81,11 @@ class ZipArchiveReader {
 
     // Where the central directory begins: no entry's data reaches past it.
     std::uint64_t DirectoryStart() const { return directoryStart_; }
+    // Where the bytes of the entry whose local header is at offset end at the latest: the next other
+    // local header, or the directory. Entries sharing a header end where the next different one begins.
+    // A caller asking in directory order passes the same hint (0 at first) every time: for the usual
+    // directory, whose entries come in the order of their data, the answer is then found without a search.
+    std::uint64_t RegionEnd(std::uint64_t localHeaderOffset, std::size_t& hint) const;
 
     // Reads and checks the local header of an entry. Worker-safe (positioned reads only); bytes of the
     // archive already in memory (span, from file offset spanStart) are used instead of reading again.
@@ -74,10 +94,13 @@ class ZipArchiveReader {
 
   private:
     File file_;
+    std::unique_ptr<ArchiveSource> source_;  // file_ for the directory reader
+    CodePageOpts codePage_;
     std::uint64_t fileSize_ = 0;
     std::uint64_t directoryStart_ = 0;  // in the file
     std::string comment_;
     std::vector<ZipDirEntry> entries_;
+    std::vector<std::uint64_t> headerOffsets_;  // of every entry, ascending
 };
 
 }  // namespace vpk::zip

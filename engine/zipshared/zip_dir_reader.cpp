@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "engine/zipshared/ezip_engine.h"
-#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_format.h"
+#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_names.h"
 
 namespace vpk {
@@ -48,8 +47,14 @@ const char* DamageText(EntryDamage damage) {
     return "";
 }
 
-ZipDirEntry EntryOf(const zip::CentralHeader& h) {
-    ZipDirEntry e;
+// A damaged entry's size says nothing: it must not make its neighbours overlap.
+zip::EntrySpan SpanOf(const ZipDirEntry& e) {
+    return zip::EntrySpan{e.diskNumberStart, e.localHeaderOffset,
+                          e.damage == EntryDamage::None ? e.compressedSize : 0};
+}
+
+// Every field of e but the name and the stored bytes, which the caller reads into e's own buffers.
+void SetHeaderFields(ZipDirEntry& e, const zip::CentralHeader& h) {
     e.madeByVersion = static_cast<std::uint8_t>(h.versionMadeBy);
     e.hostSystem = h.HostSystem();
     e.versionNeeded = h.versionNeeded;
@@ -67,7 +72,7 @@ ZipDirEntry EntryOf(const zip::CentralHeader& h) {
     e.externalAttributes = h.externalAttributes;
     e.localHeaderOffset = h.localHeaderOffset;
     e.encrypted = (h.flags & zip::kFlagEncrypted) != 0;
-    return e;
+    e.damage = EntryDamage::None;
 }
 
 class DirectoryWalk {
@@ -76,7 +81,44 @@ class DirectoryWalk {
                   ZipDirectory& out)
         : source_(&source), reader_(source, 0), codePage_(codePage), form_(form), hooks_(hooks), out_(out) {}
 
-    void Run(const EndRecordLocation& where) {
+    // Reads every entry into out.entries, or (keep false) hands each to the entry hook only.
+    void Run(const EndRecordLocation& where, bool keep) {
+        Start(where);
+        // Reserved once: growing by doubling would hold the old and the new array together at the end.
+        const std::uint64_t plausible = std::max(kMaxReserve, source_->Size() / zip::kCentralHeaderSize);
+        const auto expected = static_cast<std::size_t>(std::min(where.entriesTotal, plausible));
+        if (keep) {
+            out_.entries.reserve(expected);
+        } else {
+            spans_.reserve(expected);
+        }
+        std::uint64_t read = 0;
+        ZipDirEntry entry;
+        while (Next(entry)) {
+            ++read;
+            if (entry.damage != EntryDamage::None)
+                Warn(zipmsg::kDamagedEntry, zip::BackslashName(entry.name) + DamageText(entry.damage));
+            if (keep) {
+                out_.entries.push_back(std::move(entry));
+            } else {
+                spans_.push_back(SpanOf(entry));
+            }
+        }
+        if (read != where.entriesTotal)
+            Warn(zipmsg::kEntryCountDiffers,
+                 std::to_string(where.entriesTotal) + " recorded, " + std::to_string(read) + " read");
+        const bool overlap = keep ? zip::EntriesOverlap(out_.entries, SpanOf)
+                                  : zip::EntriesOverlap(spans_, [](const zip::EntrySpan& s) { return s; });
+        spans_ = {};
+        out_.overlapping = overlap;
+        if (overlap) Warn(zipmsg::kOverlappingEntries);
+        const auto adjusted = static_cast<std::int64_t>(prefix_) + bias_;
+        out_.prefixSize = adjusted > 0 ? static_cast<std::uint64_t>(adjusted) : 0;
+    }
+
+    // Stands before the first central header.
+    void Start(const EndRecordLocation& where) {
+        where_ = where;
         ArchiveLayout& layout = out_.layout;
         layout.endRecordDisk = where.diskNumber;
         layout.currentDisk = where.diskNumber;
@@ -94,9 +136,10 @@ class DirectoryWalk {
             start = directoryEnd - where.directorySize;
             layout.computedDirectoryStart = start;
         }
+        start_ = start;
         // The smallest local header offset is the first byte of ZIP data. Starting from the directory
         // offset (not the file end) gives 0 for an archive without entries, comment or not.
-        std::uint64_t prefix = layout.IsMultiDisk() ? layout.fileEnd : where.directoryOffset;
+        prefix_ = layout.IsMultiDisk() ? layout.fileEnd : where.directoryOffset;
         if (start != where.directoryOffset && where.directoryDisk == where.diskNumber) {
             layout.directoryStartsDiffer = true;
             Warn(zipmsg::kStructureWarning);
@@ -106,40 +149,24 @@ class DirectoryWalk {
             throw EZipEngine(zipmsg::kListSeekError, true);
         // Recorded offsets of a one-piece archive are moved by this much to reach the file's bytes (a
         // prefix added without adjusting them); pieces of a set are not checked here.
-        const bool onePiece = !layout.IsMultiDisk();
+        onePiece_ = !layout.IsMultiDisk();
         // A recorded offset past the computed start is a damaged end record, not a prefix: the
         // entries' own offsets are then taken as they are.
-        const std::int64_t bias = std::max<std::int64_t>(
+        bias_ = std::max<std::int64_t>(
             0, static_cast<std::int64_t>(start) - static_cast<std::int64_t>(where.directoryOffset));
+    }
 
-        // Reserved once: growing by doubling would hold the old and the new array together at the end.
-        const std::uint64_t plausible = std::max(kMaxReserve, source_->Size() / zip::kCentralHeaderSize);
-        out_.entries.reserve(static_cast<std::size_t>(std::min(where.entriesTotal, plausible)));
-        std::uint64_t used = 0;  // bytes of the directory read
-        for (std::uint64_t seq = 1;; ++seq) {
-            const bool counted = seq <= where.entriesTotal;
-            if (!counted && used >= where.directorySize) break;
-            std::optional<ZipDirEntry> read = ReadOne(counted, used);
-            if (!read) break;
-            ZipDirEntry& entry = out_.entries.emplace_back(std::move(*read));
-            if (onePiece) Check(entry, bias, start);
-            prefix = std::min(prefix, entry.localHeaderOffset);
-            if (hooks_.entry) hooks_.entry(static_cast<int>(seq), entry);
-            if (entry.damage != EntryDamage::None)
-                Warn(zipmsg::kDamagedEntry, zip::BackslashName(entry.name) + DamageText(entry.damage));
-        }
-        if (out_.entries.size() != where.entriesTotal)
-            Warn(zipmsg::kEntryCountDiffers, std::to_string(where.entriesTotal) + " recorded, " +
-                                                 std::to_string(out_.entries.size()) + " read");
-        // A damaged entry's size says nothing: it must not make its neighbours overlap.
-        const bool overlap = zip::EntriesOverlap(out_.entries, [](const ZipDirEntry& e) {
-            return zip::EntrySpan{e.diskNumberStart, e.localHeaderOffset,
-                                  e.damage == EntryDamage::None ? e.compressedSize : 0};
-        });
-        out_.overlapping = overlap;
-        if (overlap) Warn(zipmsg::kOverlappingEntries);
-        const auto adjusted = static_cast<std::int64_t>(prefix) + bias;
-        out_.prefixSize = adjusted > 0 ? static_cast<std::uint64_t>(adjusted) : 0;
+    // Reads the next entry into entry (reusing its buffers), checked and handed to the entry hook;
+    // false after the last.
+    bool Next(ZipDirEntry& entry) {
+        const std::uint64_t seq = ++seq_;
+        const bool counted = seq <= where_.entriesTotal;
+        if (!counted && used_ >= where_.directorySize) return false;
+        if (!ReadOne(counted, used_, entry)) return false;
+        if (onePiece_) Check(entry, bias_, start_);
+        prefix_ = std::min(prefix_, entry.localHeaderOffset);
+        if (hooks_.entry) hooks_.entry(static_cast<int>(seq), entry);
+        return true;
     }
 
   private:
@@ -169,9 +196,9 @@ class DirectoryWalk {
         reader_.Switch(*source_, 0);
     }
 
-    // The next central header; nullopt when an entry beyond the recorded count is not there (the
+    // The next central header; false when an entry beyond the recorded count is not there (the
     // directory ends). A header the count promises must be there.
-    std::optional<ZipDirEntry> ReadOne(bool counted, std::uint64_t& used) {
+    bool ReadOne(bool counted, std::uint64_t& used, ZipDirEntry& entry) {
         std::uint8_t fixed[zip::kCentralHeaderSize];
         std::size_t got = reader_.Read(fixed, sizeof fixed);
         if (got != sizeof fixed && out_.layout.currentDisk < out_.layout.endRecordDisk) {
@@ -181,14 +208,14 @@ class DirectoryWalk {
         }
         zip::CentralHeader header;
         if (got != sizeof fixed) {
-            if (!counted) return std::nullopt;
+            if (!counted) return false;
             throw EZipEngine(zipmsg::kCentralHeaderReadError, true);
         }
         if (!header.Parse(fixed)) {
-            if (!counted) return std::nullopt;
+            if (!counted) return false;
             throw EZipEngine(zipmsg::kCentralSignatureWrong, true);
         }
-        ZipDirEntry entry = EntryOf(header);
+        SetHeaderFields(entry, header);
         if (!reader_.ReadString(entry.raw, header.TotalSize() - zip::kCentralHeaderSize))
             throw EZipEngine(zipmsg::kCentralNameReadError, true);
         used += header.TotalSize();
@@ -213,7 +240,7 @@ class DirectoryWalk {
         if (const auto nul = entry.name.find('\0'); nul != std::string::npos) entry.name.resize(nul);
         if (!entry.IsFolder() && MarkedAsFolder(header, entry.uncompressedSize)) entry.name += '/';
         if (form_ == NameForm::Backslashes) std::replace(entry.name.begin(), entry.name.end(), '/', '\\');
-        return entry;
+        return true;
     }
 
     ArchiveSource* source_;
@@ -222,6 +249,14 @@ class DirectoryWalk {
     NameForm form_;
     const ZipDirReaderHooks& hooks_;
     ZipDirectory& out_;
+    EndRecordLocation where_;
+    std::uint64_t start_ = 0;  // of the directory
+    std::int64_t bias_ = 0;
+    bool onePiece_ = true;
+    std::uint64_t prefix_ = 0;
+    std::uint64_t seq_ = 0;              // entries read
+    std::uint64_t used_ = 0;             // bytes of the directory read
+    std::vector<zip::EntrySpan> spans_;  // of the entries not kept, for the overlap check
 };
 
 }  // namespace
@@ -233,7 +268,8 @@ std::string EntryComment(const ZipDirEntry& entry, CodePageOpts codePage) {
 }
 
 void ReadZipDirectory(ArchiveSource& source, const std::string& volumeLabel, CodePageOpts codePage,
-                      const ZipDirReaderHooks& hooks, ZipDirectory& out, NameForm form) {
+                      const ZipDirReaderHooks& hooks, ZipDirectory& out, NameForm form,
+                      EntryKeeping keeping) {
     out = ZipDirectory{};
     out.layout.volumeLabel = volumeLabel;
     try {
@@ -249,11 +285,32 @@ void ReadZipDirectory(ArchiveSource& source, const std::string& volumeLabel, Cod
         layout.zip64 = where.zip64;
         layout.firstPiece = where.firstPiece;
         out.comment = where.comment;
-        DirectoryWalk(source, codePage, form, hooks, out).Run(where);
+        DirectoryWalk(source, codePage, form, hooks, out).Run(where, keeping == EntryKeeping::Keep);
     } catch (...) {
         out.prefixSize = 0;
         throw;
     }
+}
+
+struct ZipDirectoryWalk::State {
+    State(ArchiveSource& source, CodePageOpts codePage, NameForm form)
+        : walk(source, codePage, form, hooks, out) {}
+    ZipDirReaderHooks hooks;  // none: the first read reported what there is to say
+    ZipDirectory out;
+    DirectoryWalk walk;
+};
+
+ZipDirectoryWalk::ZipDirectoryWalk(ArchiveSource& source, CodePageOpts codePage, NameForm form)
+    : state_(std::make_unique<State>(source, codePage, form)) {
+    state_->walk.Start(FindEndRecord(source, EndRecordMode::MustFind, {}, {}));
+}
+
+ZipDirectoryWalk::~ZipDirectoryWalk() = default;
+ZipDirectoryWalk::ZipDirectoryWalk(ZipDirectoryWalk&&) noexcept = default;
+ZipDirectoryWalk& ZipDirectoryWalk::operator=(ZipDirectoryWalk&&) noexcept = default;
+
+bool ZipDirectoryWalk::Next(ZipDirEntry& entry) {
+    return state_->walk.Next(entry);
 }
 
 }  // namespace vpk

@@ -9,14 +9,15 @@
 // (and at least as many as counted); a count that disagrees is a warning.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/zipshared/archive_source.h"
+#include "engine/zipshared/code_page_rule.h"
 #include "engine/zipshared/end_record_finder.h"
 #include "engine/zipshared/zip_dir_entry.h"
-#include "engine/zipshared/code_page_rule.h"
 
 namespace vpk {
 
@@ -52,6 +53,11 @@ struct ZipDirectory {
 // How names are given: the engine lists with "\" separators, the libraries keep "/" as stored.
 enum class NameForm { Backslashes, AsStored };
 
+// What a read keeps: every entry (a listing), or nothing beyond the checks, each entry going only to
+// the entry hook. The latter serves a reader that takes what it needs per entry and walks the entries
+// again as it works (ZipDirectoryWalk), so a process holding a listing does not hold a second one.
+enum class EntryKeeping { Keep, HookOnly };
+
 struct ZipDirReaderHooks {
     // 10203, 10204, 11049 …; detail follows the table text (the damaged entry's name, the counts).
     std::function<void(int messageId, std::string_view detail)> warn;
@@ -65,8 +71,28 @@ struct ZipDirReaderHooks {
 // that says why; the entries read before the failure stay in out.entries and out.prefixSize is then 0.
 // An entry whose data cannot be where the directory says is listed with its `damage` set and warning
 // 11052; it does not stop the listing.
+// With EntryKeeping::HookOnly out.entries stays empty; the checks (count, damage, overlap) are the same.
 void ReadZipDirectory(ArchiveSource& source, const std::string& volumeLabel, CodePageOpts codePage,
                       const ZipDirReaderHooks& hooks, ZipDirectory& out,
-                      NameForm form = NameForm::Backslashes);
+                      NameForm form = NameForm::Backslashes, EntryKeeping keeping = EntryKeeping::Keep);
+
+// The entries of a one-piece archive's directory again, one at a time and in directory order, each as
+// ReadZipDirectory gives it (damage judged, offsets moved in the stored form), without warnings: for a
+// caller that read the directory once and now works through its entries. The source must outlive the
+// walk. Failures raise EZipEngine.
+class ZipDirectoryWalk {
+  public:
+    ZipDirectoryWalk(ArchiveSource& source, CodePageOpts codePage, NameForm form);
+    ~ZipDirectoryWalk();
+    ZipDirectoryWalk(ZipDirectoryWalk&&) noexcept;
+    ZipDirectoryWalk& operator=(ZipDirectoryWalk&&) noexcept;
+
+    // Reads the next entry into entry, reusing its buffers; false after the last.
+    bool Next(ZipDirEntry& entry);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace vpk
