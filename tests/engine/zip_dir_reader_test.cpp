@@ -5,8 +5,8 @@
 #include <set>
 
 #include "engine/zipshared/ezip_engine.h"
-#include "engine/zipshared/zip_messages.h"
 #include "engine/zipshared/zip_format.h"
+#include "engine/zipshared/zip_messages.h"
 #include "zip_test_archive.h"
 
 namespace vpk {
@@ -25,14 +25,15 @@ struct Listing {
 };
 
 Listing ListBytes(const std::string& bytes, CodePageOpts codePage = CodePageOpts::cpAuto,
-                  const std::string& label = {}) {
+                  const std::string& label = {}, NameForm form = NameForm::Backslashes,
+                  EntryKeeping keeping = EntryKeeping::Keep) {
     Listing listing;
     MemoryArchiveSource source(bytes);
     ZipDirReaderHooks hooks;
     hooks.warn = [&](int id, std::string_view) { listing.warnings.push_back(id); };
     hooks.entry = [&](int seq, const ZipDirEntry&) { listing.sequence.push_back(seq); };
     try {
-        ReadZipDirectory(source, label, codePage, hooks, listing.directory);
+        ReadZipDirectory(source, label, codePage, hooks, listing.directory, form, keeping);
     } catch (const EZipEngine& e) {
         listing.error = e.MessageId();
         listing.errorText = e.what();
@@ -268,6 +269,67 @@ TEST(ZipDirReaderTest, LyingSizesAreListedAsClaimedWithoutReadingData) {
     const Listing l = ListBytes(bytes);
     ASSERT_EQ(l.error, 0) << l.errorText;
     EXPECT_EQ(l.directory.entries[0].compressedSize, 0xFFFFFFF0u);
+}
+
+// A reader that keeps no entries (the unzip library) judges the directory as a listing does, and its
+// second walk gives exactly the entries the listing holds, offsets moved and damage judged alike.
+TEST(ZipDirReaderTest, KeepingNoEntriesJudgesAlikeAndTheWalkGivesTheListedEntries) {
+    const std::string plain = BuildTestArchive(kThreeFiles);
+    const std::size_t end = plain.size() - zip::kEndRecordSize;
+    const std::size_t directory = zip::Get32(reinterpret_cast<const std::uint8_t*>(plain.data() + end + 16));
+    const std::size_t secondHeader = directory + zip::kCentralHeaderSize + kThreeFiles[0].name.size();
+    const std::size_t thirdHeader = secondHeader + zip::kCentralHeaderSize + kThreeFiles[1].name.size();
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<int> warnings;
+    };
+    std::vector<Case> cases = {
+        {"plain", plain, {}},
+        {"stub put in front",
+         BuildTestArchive(kThreeFiles, {.prefix = std::string(700, 'S')}),
+         {zipmsg::kStructureWarning}},
+        {"count lower than the headers", plain, {zipmsg::kEntryCountDiffers}},
+        {"size larger than the archive", plain, {zipmsg::kDamagedEntry}},
+        {"third entry shares the second's data", plain, {zipmsg::kOverlappingEntries}},
+        {"directory out of data order", plain, {}},
+    };
+    test::Patch16(cases[2].bytes, end + 10, 2);
+    test::Patch32(cases[3].bytes, secondHeader + 20, 0x7FFFFFF0);
+    const std::uint32_t secondOffset =
+        zip::Get32(reinterpret_cast<const std::uint8_t*>(plain.data() + secondHeader + 42));
+    test::Patch32(cases[4].bytes, thirdHeader + 42, secondOffset);
+    // The last central header moved first: the directory no longer follows the order of the data.
+    cases[5].bytes = plain.substr(0, directory) + plain.substr(thirdHeader, end - thirdHeader) +
+                     plain.substr(directory, thirdHeader - directory) + plain.substr(end);
+    for (const Case& c : cases) {
+        const Listing kept = ListBytes(c.bytes, CodePageOpts::cpAuto, {}, NameForm::AsStored);
+        const Listing lean =
+            ListBytes(c.bytes, CodePageOpts::cpAuto, {}, NameForm::AsStored, EntryKeeping::HookOnly);
+        ASSERT_EQ(kept.error, 0) << c.what << ": " << kept.errorText;
+        ASSERT_EQ(lean.error, 0) << c.what << ": " << lean.errorText;
+        EXPECT_EQ(kept.warnings, c.warnings) << c.what;
+        EXPECT_EQ(lean.warnings, c.warnings) << c.what;
+        EXPECT_EQ(lean.sequence, kept.sequence) << c.what;
+        EXPECT_TRUE(lean.directory.entries.empty()) << c.what;
+        EXPECT_EQ(lean.directory.overlapping, kept.directory.overlapping) << c.what;
+        EXPECT_EQ(lean.directory.prefixSize, kept.directory.prefixSize) << c.what;
+
+        MemoryArchiveSource source(c.bytes);
+        ZipDirectoryWalk walk(source, CodePageOpts::cpAuto, NameForm::AsStored);
+        ZipDirEntry entry;
+        std::size_t index = 0;
+        while (walk.Next(entry)) {
+            ASSERT_LT(index, kept.directory.entries.size()) << c.what;
+            const ZipDirEntry& listed = kept.directory.entries[index++];
+            EXPECT_EQ(entry.name, listed.name) << c.what;
+            EXPECT_EQ(entry.raw, listed.raw) << c.what;
+            EXPECT_EQ(entry.localHeaderOffset, listed.localHeaderOffset) << c.what << ": " << entry.name;
+            EXPECT_EQ(entry.compressedSize, listed.compressedSize) << c.what << ": " << entry.name;
+            EXPECT_EQ(entry.damage, listed.damage) << c.what << ": " << entry.name;
+        }
+        EXPECT_EQ(index, kept.directory.entries.size()) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Extracting and testing: encryption, existing files, damaged data, names that must never be written.
+#include <algorithm>
 #include <cstdio>
 
 #include "enginelib_fixture.h"
@@ -268,6 +269,43 @@ TEST_F(UnzipTest, AmongManySmallEntriesADamagedOneSpoilsOnlyItself) {
         }
         std::string expected;
         for (int k = 0; k < i * 7 + 1; ++k) expected += "entry " + std::to_string(i) + " ";
+        EXPECT_EQ(files.count(name) ? files.at(name) : "", expected) << name;
+    }
+}
+
+TEST_F(UnzipTest, ADirectoryOutOfDataOrderIsWorkedThroughInItsOwnOrder) {
+    // Entries are read in groups up to the next local header: with the directory in reverse order, each
+    // entry's end must still be the next header in the file, never a neighbour's in the directory.
+    std::string script =
+        "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
+        "for i in range(60):\n"
+        "  z.writestr('r%02d.txt' % i, ('item %d ' % i) * (i * 5 + 1),\n"
+        "             zipfile.ZIP_DEFLATED if i % 3 else zipfile.ZIP_STORED)\n"
+        "z.filelist.reverse()\nz.close()\n";
+    WriteHostFile(install.Root() + "/make.py", script);
+    ASSERT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(C("reversed.zip"))), 0);
+    {
+        zip::ZipArchiveReader reader("C:\\reversed.zip");
+        ASSERT_EQ(reader.Entries().size(), 60u);
+        std::size_t hint = 0;
+        for (const ZipDirEntry& entry : reader.Entries()) {
+            std::uint64_t next = reader.DirectoryStart();
+            for (const ZipDirEntry& other : reader.Entries())
+                if (other.localHeaderOffset > entry.localHeaderOffset)
+                    next = std::min(next, other.localHeaderOffset);
+            EXPECT_EQ(reader.RegionEnd(entry.localHeaderOffset, hint), next) << entry.name;
+        }
+    }
+    EXPECT_EQ(ExtractAllTo("C:\\reversed.zip", "C:\\out"), 60);
+    const auto starts = lib.Events(kActionFileStart);
+    ASSERT_EQ(starts.size(), 60u);
+    const auto files = ReadTree(C("out"));
+    for (int i = 0; i < 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "r%02d.txt", i);
+        EXPECT_EQ(starts[59 - i].text, name) << "callbacks follow the directory's order";
+        std::string expected;
+        for (int k = 0; k < i * 5 + 1; ++k) expected += "item " + std::to_string(i) + " ";
         EXPECT_EQ(files.count(name) ? files.at(name) : "", expected) << name;
     }
 }
