@@ -48,8 +48,10 @@ class LibraryHarness {
     std::int32_t Zip(const ZipRequest& request);
     std::int32_t Unzip(const UnzipRequest& request);
 
-    // Everything the last call reported, in order.
+    // Everything the last call reported, in order (unless keepEvents is false: a test measuring the
+    // libraries' own memory keeps nothing per entry).
     std::vector<CallbackEvent> events;
+    bool keepEvents = true;
     std::vector<CallbackEvent> Events(std::int32_t action) const;
     bool HasMessage(std::int32_t code) const;
 

@@ -1,0 +1,137 @@
+// Memory per entry of the unzip library: testing an archive of many small entries must not hold a
+// listing of its own beside the caller's (the engine and the viewer hold one already). Counted as heap
+// bytes in use, through this program's operator new, so the figure does not depend on the machine's
+// load. Sanitizers bring their own allocator: the test is skipped under them.
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "enginelib_fixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VPK_COUNTING_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VPK_COUNTING_HEAP 0
+#endif
+#endif
+#ifndef VPK_COUNTING_HEAP
+#define VPK_COUNTING_HEAP 1
+#endif
+
+#if VPK_COUNTING_HEAP
+namespace {
+
+std::atomic<std::int64_t> gLive{0};
+std::atomic<std::int64_t> gPeak{0};
+
+void* Counted(void* p) {
+    if (!p) throw std::bad_alloc();
+    const std::int64_t live = gLive += static_cast<std::int64_t>(malloc_usable_size(p));
+    std::int64_t peak = gPeak.load();
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
+    }
+    return p;
+}
+
+void Release(void* p) noexcept {
+    if (!p) return;
+    gLive -= static_cast<std::int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return Counted(std::malloc(size ? size : 1));
+}
+void* operator new[](std::size_t size) {
+    return Counted(std::malloc(size ? size : 1));
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    const auto a = static_cast<std::size_t>(align);
+    return Counted(std::aligned_alloc(a, (size + a - 1) / a * a));
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return operator new(size, align);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    Release(p);
+}
+#endif
+
+namespace vpk::test {
+namespace {
+
+class EntryMemoryTest : public EngineLibTest {
+  protected:
+    // An archive of count stored one-byte entries, named as a script's defaults would make them.
+    std::string MakeArchive(int count) {
+        const std::string name = "stored-" + std::to_string(count) + ".zip";
+        const std::string script =
+            "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_STORED) as z:\n"
+            "  for i in range(int(sys.argv[2])): z.writestr('d%d/f%06d' % (i // 1000, i), b'x')\n";
+        WriteHostFile(install.Root() + "/make.py", script);
+        EXPECT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(C(name)) + " " +
+                           std::to_string(count)),
+                  0);
+        return "C:\\" + name;
+    }
+
+#if VPK_COUNTING_HEAP
+    // Peak heap bytes above what was in use before, while the library tests every entry.
+    std::int64_t TestPeak(const std::string& archive, int count) {
+        UnzipRequest request;
+        request.archive = archive;
+        request.test = true;
+        lib.keepEvents = false;
+        gPeak = gLive.load();
+        const std::int64_t before = gLive.load();
+        EXPECT_EQ(lib.Unzip(request), count);
+        return gPeak.load() - before;
+    }
+#endif
+};
+
+TEST_F(EntryMemoryTest, TestingHoldsNoListingOfItsOwn) {
+#if !VPK_COUNTING_HEAP
+    GTEST_SKIP() << "the heap is counted through operator new, which the sanitizer owns";
+#else
+    constexpr int kSmall = 10000, kLarge = 40000;
+    const std::string small = MakeArchive(kSmall), large = MakeArchive(kLarge);
+    TestPeak(small, kSmall);  // the library's buffers, once made, are kept alike for both counts
+    const std::int64_t peakSmall = TestPeak(small, kSmall);
+    const std::int64_t peakLarge = TestPeak(large, kLarge);
+    const double perEntry = static_cast<double>(peakLarge - peakSmall) / (kLarge - kSmall);
+    // A directory entry as listed is over 100 bytes: holding every one again would pass this bound.
+    EXPECT_LT(perEntry, 64.0) << peakSmall << " bytes at " << kSmall << " entries, " << peakLarge << " at "
+                              << kLarge;
+    EXPECT_GT(peakLarge, 0) << "the library's allocations are counted";
+#endif
+}
+
+}  // namespace
+}  // namespace vpk::test
