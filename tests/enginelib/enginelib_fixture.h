@@ -13,6 +13,11 @@
 
 namespace vpk::test {
 
+// Quotes a host path for a shell command.
+inline std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
 class EngineLibTest : public ::testing::Test {
   protected:
     std::string C(const std::string& relative) const { return install.DriveHost('C') + "/" + relative; }
@@ -35,6 +40,12 @@ class EngineLibTest : public ::testing::Test {
         return out;
     }
 
+    // Runs a python script (an archive made by python's zipfile) with the given arguments; its exit status.
+    int RunPython(const std::string& script, const std::string& arguments) const {
+        WriteHostFile(install.Root() + "/make.py", script);
+        return RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + arguments);
+    }
+
     std::int32_t ExtractAllTo(const std::string& archive, const std::string& virtualFolder,
                               UnzipRequest r = {}) {
         Fs().CreateFolderChain(virtualFolder);
@@ -46,10 +57,5 @@ class EngineLibTest : public ::testing::Test {
     TestInstallation install;
     LibraryHarness lib;
 };
-
-// Quotes a host path for a shell command.
-inline std::string Quote(const std::string& s) {
-    return "'" + s + "'";
-}
 
 }  // namespace vpk::test

@@ -34,8 +34,7 @@ class UnzipTest : public EngineLibTest {
             }
         }
         script += "z.close()\n";
-        WriteHostFile(install.Root() + "/make.py", script);
-        ASSERT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(hostArchive)), 0);
+        ASSERT_EQ(RunPython(script, Quote(hostArchive)), 0);
     }
     static std::string PyStr(const std::string& s) {
         std::string out = "'";
@@ -231,8 +230,7 @@ TEST_F(UnzipTest, AmongManySmallEntriesADamagedOneSpoilsOnlyItself) {
         "  z.writestr('f%02d.txt' % i, ('entry %d ' % i) * (i * 7 + 1),\n"
         "             zipfile.ZIP_STORED if i % 2 else zipfile.ZIP_DEFLATED)\n"
         "z.close()\n";
-    WriteHostFile(install.Root() + "/make.py", script);
-    ASSERT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(C("many.zip"))), 0);
+    ASSERT_EQ(RunPython(script, Quote(C("many.zip"))), 0);
     std::uint64_t headerOf37 = 0, dataOf51 = 0;
     {
         zip::ZipArchiveReader reader("C:\\many.zip");
@@ -282,8 +280,7 @@ TEST_F(UnzipTest, ADirectoryOutOfDataOrderIsWorkedThroughInItsOwnOrder) {
         "  z.writestr('r%02d.txt' % i, ('item %d ' % i) * (i * 5 + 1),\n"
         "             zipfile.ZIP_DEFLATED if i % 3 else zipfile.ZIP_STORED)\n"
         "z.filelist.reverse()\nz.close()\n";
-    WriteHostFile(install.Root() + "/make.py", script);
-    ASSERT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(C("reversed.zip"))), 0);
+    ASSERT_EQ(RunPython(script, Quote(C("reversed.zip"))), 0);
     {
         zip::ZipArchiveReader reader("C:\\reversed.zip");
         ASSERT_EQ(reader.Entries().size(), 60u);

@@ -94,10 +94,7 @@ class EntryMemoryTest : public EngineLibTest {
         const std::string script =
             "import zipfile,sys\nwith zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_STORED) as z:\n"
             "  for i in range(int(sys.argv[2])): z.writestr('d%d/f%06d' % (i // 1000, i), b'x')\n";
-        WriteHostFile(install.Root() + "/make.py", script);
-        EXPECT_EQ(RunShell("python3 " + Quote(install.Root() + "/make.py") + " " + Quote(C(name)) + " " +
-                           std::to_string(count)),
-                  0);
+        EXPECT_EQ(RunPython(script, Quote(C(name)) + " " + std::to_string(count)), 0);
         return "C:\\" + name;
     }
 
