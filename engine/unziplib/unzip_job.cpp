@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <stdexcept>
 
@@ -129,11 +128,14 @@ std::int32_t UnzipJob::RunGuarded() {
     ZipDirectoryWalk walk = reader->Walk();
     std::size_t walked = 0;  // entries the walk gave
     // The next chosen entry, kept while a decision on it waits; then the entries added to the
-    // pipeline and not finished, in order (a deque: slots point at them while others are added).
+    // pipeline and not finished, oldest first. The pipeline holds at most limits.maxItems, so a ring
+    // of that many keeps each in place while slots point at it, and its buffers are used again.
     ZipDirEntry current;
     bool haveCurrent = false;
     std::size_t currentIndex = 0;
-    std::deque<ZipDirEntry> inFlight;
+    const PipelineLimits limits;
+    std::vector<ZipDirEntry> inFlight(limits.maxItems);
+    std::size_t oldest = 0, inFlightCount = 0;
     std::size_t regionHint = 0;
     auto nextChosen = [&]() {
         try {
@@ -208,8 +210,7 @@ std::int32_t UnzipJob::RunGuarded() {
         return Decision::Go;
     };
     ZipArchiveReader* archive = &*reader;
-    DecodePipeline pipeline(PipelineLimits{},
-                            [archive](DecodeBatch& batch) { DecodeSlots(*archive, batch); });
+    DecodePipeline pipeline(limits, [archive](DecodeBatch& batch) { DecodeSlots(*archive, batch); });
     auto produce = [&](DecodePipeline::Feed& feed) {
         if (!haveCurrent && !nextChosen()) return DecodePipeline::Next::End;
         std::string target;
@@ -218,7 +219,10 @@ std::int32_t UnzipJob::RunGuarded() {
         if (d == Decision::NeedsCallback) return DecodePipeline::Next::Wait;
         haveCurrent = false;
         if (d == Decision::Skip) return DecodePipeline::Next::More;
-        const ZipDirEntry& entry = inFlight.emplace_back(std::move(current));
+        if (inFlightCount == inFlight.size())
+            throw std::logic_error("more entries in flight than the pipeline holds");
+        ZipDirEntry& entry = inFlight[(oldest + inFlightCount++) % inFlight.size()];
+        std::swap(entry, current);
         Work w;
         w.target = target;
         if (!options_.test && !entry.IsFolder()) {
@@ -265,11 +269,16 @@ std::int32_t UnzipJob::RunGuarded() {
     auto finish = [&](DecodePipeline::Turn& turn) {
         Work& w = turn.item;
         // Items finish in the order they were added: this one is the oldest in flight.
-        const ZipDirEntry& entry = inFlight.front();
+        const ZipDirEntry& entry = inFlight[oldest];
         struct Done {
-            std::deque<ZipDirEntry>& entries;
-            ~Done() { entries.pop_front(); }
-        } popped{inFlight};
+            std::size_t& oldest;
+            std::size_t& count;
+            std::size_t size;
+            ~Done() {
+                oldest = (oldest + 1) % size;
+                --count;
+            }
+        } popped{oldest, inFlightCount, inFlight.size()};
         if (!channel_.FileStart(entry.name, entry.uncompressedSize)) return false;
         DecodeSlot* slot = nullptr;
         if (turn.batch) {
