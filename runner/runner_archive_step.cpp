@@ -207,7 +207,7 @@ void Runner::Zippage() {
         const auto& entries = e.Entries();
         const bool aes = state_.CbAes256;
         if (std::any_of(entries.begin(), entries.end(), [aes](const ZipDirEntry& x) {
-                return !x.encrypted || (x.compressionMethod == zip::kMethodAes) != aes;
+                return !x.Encrypted() || (x.compressionMethod == zip::kMethodAes) != aes;
             })) {
             Fs().DeleteFile(state_.StagingArchive);
             e.SetZipFileName(state_.StagingArchive);

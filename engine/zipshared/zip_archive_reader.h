@@ -49,7 +49,7 @@ inline CentralHeader CentralHeaderOf(const ZipDirEntry& entry) {
     h.crc32 = entry.crc32;
     h.nameLength = entry.nameLength;
     h.extraLength = entry.extraLength;
-    h.commentLength = entry.commentLength;
+    h.commentLength = entry.CommentLength();
     h.diskNumberStart = static_cast<std::uint16_t>(entry.diskNumberStart);
     h.internalAttributes = entry.internalAttributes;
     h.externalAttributes = entry.externalAttributes;

@@ -5,12 +5,14 @@
 // 0xFFFFFFFF / 0xFFFF markers are replaced from its ZIP64 extra field).
 //
 // Kept small on purpose: a listing of a million entries holds a million of these (a viewer keeps
-// them while the archive is open). The stored name, extra field and comment share one string.
+// them while the archive is open). The stored name, extra field and comment share one string, and
+// nothing the header's fields already say is stored twice (120 bytes with short names).
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "engine/zipshared/code_page_rule.h"
+#include "engine/zipshared/zip_format.h"
 
 namespace vpk {
 
@@ -36,13 +38,11 @@ struct ZipDirEntry {
     std::uint16_t versionNeeded = 0;
     std::uint16_t flags = 0;
     std::uint16_t compressionMethod = 0;
-    std::uint16_t nameLength = 0;  // bytes of the stored name
-    std::uint16_t extraLength = 0;
-    std::uint16_t commentLength = 0;
+    std::uint16_t nameLength = 0;   // bytes of the stored name
+    std::uint16_t extraLength = 0;  // the comment is the rest of raw
     std::uint16_t internalAttributes = 0;
     std::uint8_t madeByVersion = 0;
     std::uint8_t hostSystem = 0;
-    bool encrypted = false;
     EntryDamage damage = EntryDamage::None;
     std::string name;  // UTF-8; "\" separators in the engine's listing, "/" in the libraries'
     std::string raw;   // the header's stored name, extra field and comment, back to back
@@ -50,15 +50,18 @@ struct ZipDirEntry {
     std::string_view StoredName() const { return std::string_view(raw).substr(0, nameLength); }
     std::string_view Extra() const { return std::string_view(raw).substr(nameLength, extraLength); }
     std::string_view StoredComment() const {
-        return std::string_view(raw).substr(static_cast<std::size_t>(nameLength) + extraLength,
-                                            commentLength);
+        return std::string_view(raw).substr(static_cast<std::size_t>(nameLength) + extraLength);
     }
+    std::uint16_t CommentLength() const { return static_cast<std::uint16_t>(StoredComment().size()); }
     std::uint16_t VersionMadeBy() const {
         return static_cast<std::uint16_t>(madeByVersion | (hostSystem << 8));
     }
-    bool Encrypted() const { return encrypted; }
+    bool Encrypted() const { return (flags & zip::kFlagEncrypted) != 0; }
     bool IsFolder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 };
+
+// The header's fields take 56 bytes beside the two strings; a field added carelessly shows here.
+static_assert(sizeof(ZipDirEntry) <= 56 + 2 * sizeof(std::string));
 
 // The entry's comment as text (the UTF-8 flag, else the code-page rule).
 std::string EntryComment(const ZipDirEntry& entry, CodePageOpts codePage);

@@ -66,12 +66,10 @@ void SetHeaderFields(ZipDirEntry& e, const zip::CentralHeader& h) {
     e.uncompressedSize = h.uncompressedSize;
     e.nameLength = h.nameLength;
     e.extraLength = h.extraLength;
-    e.commentLength = h.commentLength;
     e.diskNumberStart = h.diskNumberStart;
     e.internalAttributes = h.internalAttributes;
     e.externalAttributes = h.externalAttributes;
     e.localHeaderOffset = h.localHeaderOffset;
-    e.encrypted = (h.flags & zip::kFlagEncrypted) != 0;
     e.damage = EntryDamage::None;
 }
 
@@ -262,7 +260,7 @@ class DirectoryWalk {
 }  // namespace
 
 std::string EntryComment(const ZipDirEntry& entry, CodePageOpts codePage) {
-    if (entry.commentLength == 0) return {};
+    if (entry.StoredComment().empty()) return {};
     const CodePageContext context{codePage, entry.hostSystem, entry.madeByVersion};
     return ArchiveText(entry.StoredComment(), (entry.flags & zip::kFlagUtf8) != 0, context);
 }

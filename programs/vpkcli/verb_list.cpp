@@ -39,7 +39,7 @@ int RunList(const std::vector<std::string>& args) {
                     static_cast<unsigned long long>(e.compressedSize),
                     Ratio(e.compressedSize, e.uncompressedSize), 1980 + (date >> 9), (date >> 5) & 15,
                     date & 31, time >> 11, (time >> 5) & 63, e.crc32, zip::PrintableName(e.name).c_str(),
-                    e.encrypted ? "  (encrypted)" : "");
+                    e.Encrypted() ? "  (encrypted)" : "");
         totalSize += e.uncompressedSize;
         totalPacked += e.compressedSize;
     }

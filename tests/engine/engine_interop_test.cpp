@@ -137,7 +137,7 @@ TEST_F(EngineInteropTest, OurArchivesAreReadByTheOtherTools) {
             if (e.name == "img\\photo.png") {
                 EXPECT_EQ(e.compressionMethod, aes ? 99 : 0) << c.name;  // a store suffix
             }
-            EXPECT_EQ(e.encrypted, !c.password.empty()) << c.name << " " << e.name;
+            EXPECT_EQ(e.Encrypted(), !c.password.empty()) << c.name << " " << e.name;
         }
         std::string output;
         if (haveBsdtar) {

@@ -137,7 +137,7 @@ class BackupRunTable : public ConsoleFixture, public ::testing::WithParamInterfa
                                                static_cast<uInt>(entry.content.size())));
         if (it->second->uncompressedSize != entry.content.size() || it->second->crc32 != crc)
             problems += " stale content in " + name + ";";
-        if (it->second->encrypted != entry.encrypted) problems += " wrong encryption of " + name + ";";
+        if (it->second->Encrypted() != entry.encrypted) problems += " wrong encryption of " + name + ";";
         held.erase(it);
     }
     for (const auto& [name, entry] : held) problems += " unexpected " + name + ";";

@@ -196,7 +196,7 @@ TEST_F(ViewerSessionTest, AddPasswordIsKeptApartFromExtraction) {
     ASSERT_TRUE(session_.ZipAdd("C:\\src\\secret.txt", choices));
     engine_.SetZipFileName("C:\\enc.zip");
     ASSERT_EQ(Names(), std::vector<std::string>{"secret.txt"});
-    EXPECT_TRUE(engine_.Entries()[0].encrypted);
+    EXPECT_TRUE(engine_.Entries()[0].Encrypted());
     EXPECT_EQ(asked, 1);
     // Extraction starts without a password: the library asks through the password-error handler.
     fs::create_directories(C("out"));
