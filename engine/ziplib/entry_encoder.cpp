@@ -33,11 +33,11 @@ std::uint16_t LevelFlags(int level) {
     return 0;
 }
 
-// libdeflate's own levels for ours. Its greedy levels (1-4) leave archives larger than other tools'
-// fastest deflate; its first lazy level (5) is smaller than those and still several times faster than
-// them, so every fast level starts there.
+// libdeflate's own levels for ours. Its levels 1-3 leave archives larger than other tools' fastest
+// deflate; its level 4 does not (a 577 MB tree of documents, headers, manuals and libraries: 286.0 MB
+// against 287.7 MB) and takes a sixth less time than its first lazy level (5), which serves 2-4.
 int LibdeflateLevel(int level) {
-    static constexpr int kLevels[10] = {0, 5, 5, 5, 5, 6, 6, 7, 8, 9};
+    static constexpr int kLevels[10] = {0, 4, 5, 5, 5, 6, 6, 7, 8, 9};
     return kLevels[std::clamp(level, 0, 9)];
 }
 
