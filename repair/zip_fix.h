@@ -37,9 +37,9 @@ inline std::uint64_t CopiedSize(const ZipDirEntry& entry) {
 class TZipFix {
   public:
     // Raised once for every local header considered, in input order, during RepairArchive:
-    // filename is the entry's name as far as it could be read (UTF-8; empty when the length or the
-    // bytes of the name were implausible), fileInfoIsOk whether the entry is kept, rejection why it was
-    // not (empty when kept).
+    // filename is the entry's name as far as it could be read (UTF-8, decoded as the repaired archive
+    // lists it; empty when the length or the bytes of the name were implausible), fileInfoIsOk whether the
+    // entry is kept, rejection why it was not (empty when kept).
     using FileFoundEvent = std::function<void(TZipFix& sender, const std::string& filename, bool fileInfoIsOk,
                                               const std::string& rejection)>;
     FileFoundEvent OnFileFound;
