@@ -22,6 +22,10 @@ namespace vpk::zip {
 namespace {
 
 constexpr std::size_t kStreamChunk = 1 << 20;
+// A worker keeps its read buffer from file to file up to this size; a larger one, grown for one big
+// file, is given back, so it does not stay in memory beside the read-ahead for the rest of the run.
+constexpr std::size_t kKeptInputBuffer = 2u << 20;
+constexpr std::size_t kGrowth = 64u << 10;
 
 std::uint16_t LevelFlags(int level) {
     if (level >= 8) return kFlagDeflateMax;
@@ -180,9 +184,20 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
         try {
             File in(file.hostPath.empty() ? file.path : file.hostPath, File::Mode::Read);
             // The size may have changed since the folder was scanned: what is there now is stored, bounded.
+            // Room for the scanned size and a little more, grown while the file still delivers.
+            std::size_t room =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kBufferedLimit, file.size + kGrowth));
+            std::size_t got = 0;
             input.Resize(0);
-            input.Resize(static_cast<std::size_t>(kBufferedLimit));
-            input.Resize(in.Read(input.data(), input.size()));
+            for (;;) {
+                input.Resize(room);
+                const std::size_t n = in.Read(input.data() + got, room - got);
+                got += n;
+                if (n == 0 || got == kBufferedLimit) break;
+                if (got == room)
+                    room = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferedLimit, 2 * room));
+            }
+            input.Resize(got);
         } catch (const std::exception& e) {
             entry.error = e.what();
             return entry;
@@ -227,6 +242,7 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
         entry.flags |= kFlagEncrypted;
     }
     entry.compressedSize = data.size();
+    if (input.capacity() > kKeptInputBuffer) input.Release();
     return entry;
 }
 
