@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/zipshared/zip_directory_writer.h"
 #include "engine/zipshared/zip_format.h"
 #include "platform/file.h"
 
