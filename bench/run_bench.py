@@ -200,22 +200,22 @@ def main():
     size = {k: os.path.getsize(v) / 1e6 for k, v in archives.items() if os.path.exists(v)}
     t = {k: v[0] for k, v in results.items()}
     rows = [
-        ("full build L1 vs 7zz", t["build L1 7zz"] / t["build L1 vpk"], ">= 2.5x"),
+        ("full build L1 vs 7zz", t["build L1 7zz"] / t["build L1 vpk"], ">= 3x"),
         ("full build L1 vs bsdtar", t["build L1 bsdtar"] / t["build L1 vpk"], ""),
-        ("full build L6 vs 7zz", t["build L6 7zz"] / t["build L6 vpk"], ">= 4x"),
+        ("full build L6 vs 7zz", t["build L6 7zz"] / t["build L6 vpk"], ">= 6x"),
         ("full build L6 vs bsdtar", t["build L6 bsdtar"] / t["build L6 vpk"], ""),
-        ("1% update vs 7zz u", t["update 1% 7zz"] / t["update 1% vpk"], ">= 1.2x"),
-        ("extract vs bsdtar", t["extract bsdtar"] / t["extract vpk"], ">= 1.5x"),
+        ("1% update vs 7zz u", t["update 1% 7zz"] / t["update 1% vpk"], ">= 2x"),
+        ("extract vs bsdtar", t["extract bsdtar"] / t["extract vpk"], ">= 3x"),
         ("extract vs 7zz", t["extract 7zz"] / t["extract vpk"], ""),
-        ("test vs 7zz t", t["test 7zz"] / t["test vpk"], ">= 3x"),
+        ("test vs 7zz t", t["test 7zz"] / t["test vpk"], ">= 4x"),
     ]
     print("\nratios (peer time / our time; above 1 means we are faster):")
     for name, ratio, target in rows:
         print(f"  {name:26s} {ratio:5.2f}x  {target}")
     print(f"  1% update / our L1 build   {100 * t['update 1% vpk'] / t['build L1 vpk']:5.1f} %  (< 15 %)")
     print(f"  archive size L1: ours {size['ours1.zip']:.0f} MB, 7zz {size['7z1.zip']:.0f} MB, "
-          f"bsdtar {size['bsd1.zip']:.0f} MB; L6: ours {size['ours6.zip']:.0f} MB, 7zz -mx5 {size['7z5.zip']:.0f} MB")
-    print(f"  our peak memory: {max(v[1] for k, v in results.items() if 'vpk' in k):.1f} MB (< 100 MB)")
+          f"bsdtar {size['bsd1.zip']:.0f} MB (ours no larger than 7zz's); L6: ours {size['ours6.zip']:.0f} MB, 7zz -mx5 {size['7z5.zip']:.0f} MB")
+    print(f"  our peak memory: {max(v[1] for k, v in results.items() if 'vpk' in k):.1f} MB (< 64 MB)")
     print(f"  cp -r yardstick {t['cp -r']:.2f} s")
     if not args.keep:
         for path in list(archives.values()) + [copy, out]:

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/file_system.h"
@@ -295,8 +296,10 @@ void WriteFileAtomically(std::string_view path, std::string_view contents) {
     if (exists && !(old.st_mode & S_IWUSR)) throw PlatformError(Describe("cannot write", path, EACCES));
     const std::string folder = host::Parent(host);
     std::string temp = folder + "/." + host::BaseName(host) + ".XXXXXX";
+    std::optional<TerminatingSignalsHeld> held(std::in_place);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
+        held.reset();
         const int e = errno;
         if (exists && (e == EACCES || e == EPERM) && ::access(host.c_str(), W_OK) == 0) {
             RewriteInPlace(host, contents, path);
@@ -305,6 +308,7 @@ void WriteFileAtomically(std::string_view path, std::string_view contents) {
         throw PlatformError(Describe("cannot write", path, e));
     }
     RegisterTemporaryFile(temp);
+    held.reset();
     try {
         WriteAll(fd, contents, path);
         // The new file keeps the old one's permissions and owner.

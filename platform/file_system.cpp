@@ -426,10 +426,11 @@ std::string FileSystem::TempFileName(std::string_view folder, std::string_view p
         std::snprintf(unique, sizeof unique, "%04X", (seed + i) & 0xFFFF);
         const std::string name = std::string(prefix) + unique + ".tmp";
         const std::string made = JoinHost(*host, name);
+        TerminatingSignalsHeld held;
         const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            ::close(fd);
             RegisterTemporaryFile(made);
+            ::close(fd);
             return base + name;
         }
         if (errno != EEXIST) return {};

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/event_pump.h"
+#include "platform/temporary_files.h"
 
 extern char** environ;
 
@@ -113,6 +114,7 @@ int RunProgramCapture(const std::vector<std::string>& argv, std::string& output)
 
 void ReapInBackground(int pid) {
     if (pid <= 0) return;
+    const TerminatingSignalsHeld held;  // the reaper never takes them: the program's threads do
     std::thread([pid] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -12,6 +12,8 @@
 //  - InstallTemporaryFileCleanup (once, at the start of main) sets handlers for SIGINT, SIGTERM and
 //    SIGHUP that remove the registered files and then end the process by the same signal, so the
 //    exit status is the usual one for it.
+#include <signal.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -24,6 +26,21 @@ void ForgetTemporaryFile(std::string_view hostPath);
 // Removes every registered file now (what the signal handlers do); async-signal-safe.
 void RemoveTemporaryFiles();
 void InstallTemporaryFileCleanup();
+
+// While it lives, SIGINT, SIGTERM and SIGHUP wait on the calling thread; the previous mask comes back
+// after. Held around "create, then register" so no signal ends the process between the two, and around
+// starting helper threads: they inherit the mask and never take those signals, which therefore reach a
+// thread that is not halfway through making a temporary file.
+class TerminatingSignalsHeld {
+  public:
+    TerminatingSignalsHeld();
+    ~TerminatingSignalsHeld();
+    TerminatingSignalsHeld(const TerminatingSignalsHeld&) = delete;
+    TerminatingSignalsHeld& operator=(const TerminatingSignalsHeld&) = delete;
+
+  private:
+    sigset_t previous_;
+};
 
 // In a library loaded by a program: registering and forgetting go to the program's list from now on
 // (whose signal handlers are the ones that run). Set by AdoptHostPlatform.

@@ -1,57 +1,39 @@
 #include "repair/central_directory_writer.h"
 
 #include <string>
+#include <string_view>
 
+#include "engine/zipshared/zip_directory_writer.h"
 #include "engine/zipshared/zip_format.h"
 
 namespace vpk {
 
 namespace {
 
-bool Beyond32(std::uint64_t value) {
-    return value >= zip::kZip64Marker32;
-}
-
-std::uint32_t Field32(std::uint64_t value) {
-    return Beyond32(value) ? zip::kZip64Marker32 : static_cast<std::uint32_t>(value);
-}
-
-void AppendCentralHeader(std::string& out, const TFileInfo& entry) {
-    std::string extra;
-    zip::AppendZip64Extra(extra, Beyond32(entry.uncompressedSize), entry.uncompressedSize,
-                          Beyond32(entry.compressedSize), entry.compressedSize,
-                          Beyond32(entry.localHeaderOffset), entry.localHeaderOffset);
-    zip::CentralHeader header;
-    header.versionMadeBy = 0;
-    header.versionNeeded = entry.versionNeeded;
-    // A reader needs ZIP64 support to read this header at all.
-    if (!extra.empty() && header.versionNeeded < zip::kVersionZip64)
-        header.versionNeeded = zip::kVersionZip64;
-    header.flags = entry.flags;
-    header.method = entry.method;
-    header.dosDateTime = entry.dosDateTime;
-    header.crc32 = entry.crc32;
-    header.compressedSize = Field32(entry.compressedSize);
-    header.uncompressedSize = Field32(entry.uncompressedSize);
-    header.nameLength = static_cast<std::uint16_t>(entry.name.size());
-    header.extraLength = static_cast<std::uint16_t>(extra.size());
-    header.localHeaderOffset = Field32(entry.localHeaderOffset);
-    std::uint8_t fixed[zip::kCentralHeaderSize];
-    header.Write(fixed);
-    out.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
-    out.append(entry.name);
-    out.append(extra);
+// The Unicode-path block of a local extra field, header included; empty without one.
+std::string_view UnicodePathBlock(std::string_view extra) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(extra.data());
+    const std::uint8_t* data = nullptr;
+    std::uint16_t length = 0;
+    if (!zip::FindExtraField(bytes, extra.size(), zip::kExtraUnicodePath, &data, &length)) return {};
+    return extra.substr(static_cast<std::size_t>(data - bytes) - 4, 4u + length);
 }
 
 }  // namespace
 
-void WriteCentralDirectory(RepairSink& sink, const std::vector<TFileInfo>& entries,
+void WriteCentralDirectory(RepairSink& sink, const std::vector<ZipDirEntry>& entries,
                            std::uint64_t directoryOffset) {
     constexpr std::size_t kChunk = 64 * 1024;
     std::string buffer;
     std::uint64_t directorySize = 0;
     for (const auto& entry : entries) {
-        AppendCentralHeader(buffer, entry);
+        const zip::CentralHeader header = zip::CentralHeaderOf(entry);
+        zip::Zip64Values wide;
+        wide.uncompressedSize = entry.uncompressedSize;
+        wide.compressedSize = entry.compressedSize;
+        wide.localHeaderOffset = entry.localHeaderOffset;
+        zip::AppendCentralRecord(buffer, header, entry.StoredName(), UnicodePathBlock(entry.Extra()), {},
+                                 wide, zip::MadeByOnZip64::Keep);
         if (buffer.size() >= kChunk) {
             directorySize += buffer.size();
             sink.Write(buffer.data(), buffer.size());
@@ -59,32 +41,7 @@ void WriteCentralDirectory(RepairSink& sink, const std::vector<TFileInfo>& entri
         }
     }
     directorySize += buffer.size();
-
-    const std::uint64_t count = entries.size();
-    const bool countBeyond16 = count >= zip::kZip64Marker16;
-    const bool needsZip64 = countBeyond16 || Beyond32(directorySize) || Beyond32(directoryOffset);
-    if (needsZip64) {
-        zip::Zip64EndRecord record64;
-        record64.entriesOnDisk = count;
-        record64.entriesTotal = count;
-        record64.directorySize = directorySize;
-        record64.directoryOffset = directoryOffset;
-        zip::Zip64Locator locator;
-        locator.endRecordOffset = directoryOffset + directorySize;
-        std::uint8_t bytes[zip::kZip64EndRecordSize + zip::kZip64LocatorSize];
-        record64.Write(bytes);
-        locator.Write(bytes + zip::kZip64EndRecordSize);
-        buffer.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    }
-    zip::EndRecord end;
-    const auto count16 = countBeyond16 ? zip::kZip64Marker16 : static_cast<std::uint16_t>(count);
-    end.entriesOnDisk = count16;
-    end.entriesTotal = count16;
-    end.directorySize = Field32(directorySize);
-    end.directoryOffset = Field32(directoryOffset);
-    std::uint8_t endBytes[zip::kEndRecordSize];
-    end.Write(endBytes);
-    buffer.append(reinterpret_cast<const char*>(endBytes), sizeof endBytes);
+    zip::AppendEndRecords(buffer, entries.size(), directorySize, directoryOffset, {});
     sink.Write(buffer.data(), buffer.size());
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/zipshared/zip_format.h"
-#include "platform/text_codec.h"
+#include "engine/zipshared/zip_local_entry.h"
 #include "repair/central_directory_writer.h"
 #include "repair/size_plausibility.h"
 
@@ -18,6 +18,9 @@ constexpr std::uint64_t kZip64DescriptorSize = 24;
 constexpr std::uint64_t kCopySlice = 4 * 1024 * 1024;
 // Progress is reported at least once per this many scanned bytes.
 constexpr std::uint64_t kScanWindow = 64 * 1024 * 1024;
+// The rebuilt central headers say "made by" version 0 on MS-DOS (host 0): no attributes are known.
+// Names are shown as readers of those headers will list them.
+constexpr std::uint16_t kMadeBy = 0;
 
 bool IsRecordSignature(std::uint32_t value) {
     return value == zip::kLocalHeaderSignature || value == zip::kCentralHeaderSignature ||
@@ -49,7 +52,7 @@ void TZipFix::RepairArchive() {
         const std::uint64_t windowEnd = std::min(size_, from + kScanWindow);
         const std::uint64_t searchEnd = std::min(size_, windowEnd + zip::kLocalHeaderSize);
         if (const auto found = localHeaders_.Find(data_, searchEnd, from)) {
-            TFileInfo info;
+            ZipDirEntry info;
             std::uint64_t next = 0;
             if (const char* rejection = Examine(*found, info, next)) {
                 Report(info, rejection);
@@ -75,19 +78,9 @@ void TZipFix::RepairArchive() {
     CopyEntries();
 }
 
-const char* TZipFix::Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& next) const {
+const char* TZipFix::Examine(std::uint64_t at, ZipDirEntry& info, std::uint64_t& next) const {
     zip::LocalHeader header;
     header.Parse(data_ + at);
-    info.versionNeeded = header.versionNeeded;
-    info.flags = header.flags;
-    info.method = header.method;
-    info.dosDateTime = header.dosDateTime;
-    info.crc32 = header.crc32;
-    info.compressedSize = header.compressedSize;
-    info.uncompressedSize = header.uncompressedSize;
-    info.nameLength = header.nameLength;
-    info.extraLength = header.extraLength;
-    info.localHeaderOffset = at;
 
     if (header.nameLength < 1) return "no name";
     const std::uint64_t nameStart = at + zip::kLocalHeaderSize;
@@ -96,23 +89,18 @@ const char* TZipFix::Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& n
     if (std::any_of(name, name + header.nameLength, [](std::uint8_t c) { return c < 32; })) {
         return "the name holds control characters";
     }
-    info.name.assign(reinterpret_cast<const char*>(name), header.nameLength);
-
     const std::uint64_t extraStart = nameStart + header.nameLength;
-    if (header.extraLength > size_ - extraStart) return "the extra field runs past the end of the file";
-    const std::uint8_t* extra = data_ + extraStart;
+    const bool extraInside = header.extraLength <= size_ - extraStart;
+    // Without its extra field the header is still reported by the name its bytes give.
+    const std::uint64_t kept = header.nameLength + (extraInside ? header.extraLength : 0u);
+    info = zip::LocalHeaderEntry(header, std::string_view(reinterpret_cast<const char*>(name), kept), at,
+                                 kMadeBy, codePage_);
+    if (!extraInside) return "the extra field runs past the end of the file";
     const std::uint64_t dataStart = extraStart + header.extraLength;
-
     const std::uint8_t* zip64Block = nullptr;
     std::uint16_t zip64Length = 0;
-    const bool hasZip64 =
-        zip::FindExtraField(extra, header.extraLength, zip::kExtraZip64, &zip64Block, &zip64Length);
-    zip::Zip64Values wide;
-    if (zip::ResolveZip64(extra, header.extraLength, header.uncompressedSize, header.compressedSize, 0, 0,
-                          &wide)) {
-        info.compressedSize = wide.compressedSize;
-        info.uncompressedSize = wide.uncompressedSize;
-    }
+    const bool hasZip64 = zip::FindExtraField(data_ + extraStart, header.extraLength, zip::kExtraZip64,
+                                              &zip64Block, &zip64Length);
 
     if ((header.flags & zip::kFlagDataDescriptor) != 0) {
         if (!ReadDescriptor(dataStart, hasZip64, info, next)) return "no data descriptor fits the data";
@@ -121,13 +109,13 @@ const char* TZipFix::Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& n
         next = dataStart + info.compressedSize;
     }
     if (next > size_) return "the data runs past the end of the file";
-    if (!SizesPlausible(info.method, info.flags, info.compressedSize, info.uncompressedSize)) {
+    if (!SizesPlausible(info.compressionMethod, info.flags, info.compressedSize, info.uncompressedSize)) {
         return "the sizes do not fit the compression method";
     }
     return nullptr;
 }
 
-bool TZipFix::ReadDescriptor(std::uint64_t dataStart, bool zip64First, TFileInfo& info,
+bool TZipFix::ReadDescriptor(std::uint64_t dataStart, bool zip64First, ZipDirEntry& info,
                              std::uint64_t& next) const {
     std::uint64_t from = dataStart;
     while (const auto found = descriptors_.Find(data_, size_, from)) {
@@ -164,18 +152,16 @@ bool TZipFix::EndsAtRecordBoundary(std::uint64_t descriptorAt) const {
     return false;
 }
 
-void TZipFix::Report(const TFileInfo& info, const char* rejection) {
+void TZipFix::Report(const ZipDirEntry& info, const char* rejection) {
     if (!OnFileFound) return;
-    const bool utf8 = (info.flags & zip::kFlagUtf8) != 0 && IsValidUtf8(info.name);
-    OnFileFound(*this, utf8 ? info.name : OemToUtf8(info.name, oemCodePage_), rejection == nullptr,
-                rejection ? rejection : "");
+    OnFileFound(*this, info.name, rejection == nullptr, rejection ? rejection : "");
 }
 
 void TZipFix::CopyEntries() {
     std::uint64_t written = 0;
     for (auto& entry : entries_) {
         const std::uint8_t* source = data_ + entry.localHeaderOffset;
-        const std::uint64_t length = entry.CopiedSize();
+        const std::uint64_t length = CopiedSize(entry);
         for (std::uint64_t done = 0; done < length;) {
             const std::uint64_t slice = std::min(kCopySlice, length - done);
             output_->Write(source + done, static_cast<std::size_t>(slice));

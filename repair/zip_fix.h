@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "repair/file_info.h"
+#include "engine/zipshared/zip_dir_entry.h"
+#include "engine/zipshared/zip_engine_types.h"
+#include "engine/zipshared/zip_format.h"
 #include "repair/repair_sink.h"
 #include "repair/signature_finder.h"
 
@@ -26,12 +28,18 @@ class EZipFix : public std::runtime_error {
     explicit EZipFix(const std::string& message) : std::runtime_error(message) {}
 };
 
+// An entry's bytes copied to the output: local header, name, extra field and data.
+inline std::uint64_t CopiedSize(const ZipDirEntry& entry) {
+    return zip::kLocalHeaderSize + static_cast<std::uint64_t>(entry.nameLength) + entry.extraLength +
+           entry.compressedSize;
+}
+
 class TZipFix {
   public:
     // Raised once for every local header considered, in input order, during RepairArchive:
-    // filename is the entry's name as far as it could be read (UTF-8; empty when the length or the
-    // bytes of the name were implausible), fileInfoIsOk whether the entry is kept, rejection why it was
-    // not (empty when kept).
+    // filename is the entry's name as far as it could be read (UTF-8, decoded as the repaired archive
+    // lists it; empty when the length or the bytes of the name were implausible), fileInfoIsOk whether the
+    // entry is kept, rejection why it was not (empty when kept).
     using FileFoundEvent = std::function<void(TZipFix& sender, const std::string& filename, bool fileInfoIsOk,
                                               const std::string& rejection)>;
     FileFoundEvent OnFileFound;
@@ -46,31 +54,35 @@ class TZipFix {
     // The damaged archive; the bytes stay owned by the caller and must outlive RepairArchive.
     void SetInput(const std::uint8_t* data, std::uint64_t size);
     void SetOutput(RepairSink* sink) { output_ = sink; }
-    // OEM code page of names without the UTF-8 flag, for the names given to OnFileFound.
-    void SetOemCodePage(int codePage) { oemCodePage_ = codePage; }
+    // The code-page rule of names without the UTF-8 flag (zip_names.h), for the names given to
+    // OnFileFound and kept in Entries().
+    void SetCodePage(CodePageOpts codePage) { codePage_ = codePage; }
 
     // Raises EZipFix "No input or no output stream has been defined" without both; write failures of
     // the sink pass through.
     void RepairArchive();
 
-    // The kept entries; after RepairArchive their offsets are those in the output.
-    const std::vector<TFileInfo>& Entries() const { return entries_; }
+    // The kept entries as their local headers describe them (raw holds the stored name and the local
+    // extra field), sizes and CRC from the data descriptor where there is one; after RepairArchive their
+    // offsets are those in the output.
+    const std::vector<ZipDirEntry>& Entries() const { return entries_; }
     bool Stopped() const { return stopped_; }
 
   private:
     // nullptr when the header is plausible, otherwise why not.
-    const char* Examine(std::uint64_t at, TFileInfo& info, std::uint64_t& next) const;
-    bool ReadDescriptor(std::uint64_t dataStart, bool zip64First, TFileInfo& info, std::uint64_t& next) const;
+    const char* Examine(std::uint64_t at, ZipDirEntry& info, std::uint64_t& next) const;
+    bool ReadDescriptor(std::uint64_t dataStart, bool zip64First, ZipDirEntry& info,
+                        std::uint64_t& next) const;
     bool EndsAtRecordBoundary(std::uint64_t descriptorAt) const;
-    void Report(const TFileInfo& info, const char* rejection);
+    void Report(const ZipDirEntry& info, const char* rejection);
     void CopyEntries();
 
     const std::uint8_t* data_ = nullptr;
     std::uint64_t size_ = 0;
     bool inputSet_ = false;
     RepairSink* output_ = nullptr;
-    int oemCodePage_ = 437;
-    std::vector<TFileInfo> entries_;
+    CodePageOpts codePage_ = CodePageOpts::cpAuto;
+    std::vector<ZipDirEntry> entries_;
     bool stopped_ = false;
     SignatureFinder localHeaders_;
     SignatureFinder descriptors_;

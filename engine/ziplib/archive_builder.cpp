@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/zipshared/zip_directory_writer.h"
 #include "platform/platform_error.h"
 
 namespace vpk::zip {
@@ -125,61 +126,20 @@ void ArchiveBuilder::RollBack(std::uint64_t offset) {
 
 void ArchiveBuilder::Finish(const std::string& comment) {
     const std::uint64_t directoryOffset = position_;
-    std::vector<std::uint8_t> header(kCentralHeaderSize);
-    for (auto& record : central_) {
-        CentralHeader& h = record.header;
-        const bool bigU = record.uncompressedSize >= kZip64Marker32;
-        const bool bigC = record.compressedSize >= kZip64Marker32;
-        const bool bigO = record.localHeaderOffset >= kZip64Marker32;
-        std::string extra = record.extra;
-        AppendZip64Extra(extra, bigU, record.uncompressedSize, bigC, record.compressedSize, bigO,
-                         record.localHeaderOffset);
-        h.uncompressedSize = bigU ? kZip64Marker32 : static_cast<std::uint32_t>(record.uncompressedSize);
-        h.compressedSize = bigC ? kZip64Marker32 : static_cast<std::uint32_t>(record.compressedSize);
-        h.localHeaderOffset = bigO ? kZip64Marker32 : static_cast<std::uint32_t>(record.localHeaderOffset);
-        if (bigU || bigC || bigO) {
-            h.versionNeeded = std::max(h.versionNeeded, kVersionZip64);
-            h.versionMadeBy = static_cast<std::uint16_t>(
-                (h.versionMadeBy & 0xFF00) | std::max<std::uint16_t>(h.versionMadeBy & 0xFF, kVersionZip64));
-        }
-        h.nameLength = static_cast<std::uint16_t>(record.storedName.size());
-        h.extraLength = static_cast<std::uint16_t>(extra.size());
-        h.commentLength = static_cast<std::uint16_t>(record.comment.size());
-        h.Write(header.data());
-        Write(header.data(), header.size());
-        Write(record.storedName.data(), record.storedName.size());
-        Write(extra.data(), extra.size());
-        Write(record.comment.data(), record.comment.size());
+    std::string bytes;
+    for (const auto& record : central_) {
+        Zip64Values wide;
+        wide.uncompressedSize = record.uncompressedSize;
+        wide.compressedSize = record.compressedSize;
+        wide.localHeaderOffset = record.localHeaderOffset;
+        bytes.clear();
+        AppendCentralRecord(bytes, record.header, record.storedName, record.extra, record.comment, wide,
+                            MadeByOnZip64::Raise);
+        Write(bytes.data(), bytes.size());
     }
-    const std::uint64_t directorySize = position_ - directoryOffset;
-    const std::uint64_t count = central_.size();
-    const bool zip64 =
-        count >= kZip64Marker16 || directorySize >= kZip64Marker32 || directoryOffset >= kZip64Marker32;
-    if (zip64) {
-        Zip64EndRecord record;
-        record.entriesOnDisk = record.entriesTotal = count;
-        record.directorySize = directorySize;
-        record.directoryOffset = directoryOffset;
-        Zip64Locator locator;
-        locator.endRecordOffset = position_;
-        std::uint8_t bytes[kZip64EndRecordSize + kZip64LocatorSize];
-        record.Write(bytes);
-        locator.Write(bytes + kZip64EndRecordSize);
-        Write(bytes, sizeof bytes);
-    }
-    EndRecord end;
-    end.entriesOnDisk = end.entriesTotal =
-        count >= kZip64Marker16 ? kZip64Marker16 : static_cast<std::uint16_t>(count);
-    end.directorySize =
-        directorySize >= kZip64Marker32 ? kZip64Marker32 : static_cast<std::uint32_t>(directorySize);
-    end.directoryOffset =
-        directoryOffset >= kZip64Marker32 ? kZip64Marker32 : static_cast<std::uint32_t>(directoryOffset);
-    const std::size_t commentLength = std::min(comment.size(), kMaxCommentSize);
-    end.commentLength = static_cast<std::uint16_t>(commentLength);
-    std::uint8_t bytes[kEndRecordSize];
-    end.Write(bytes);
-    Write(bytes, sizeof bytes);
-    Write(comment.data(), commentLength);
+    bytes.clear();
+    AppendEndRecords(bytes, central_.size(), position_ - directoryOffset, directoryOffset, comment);
+    Write(bytes.data(), bytes.size());
     Flush();
     file_.Sync();
     file_.Close();

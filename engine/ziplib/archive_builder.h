@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/zipshared/zip_directory_writer.h"
 #include "engine/zipshared/zip_format.h"
 #include "platform/file.h"
 
@@ -35,6 +36,9 @@ class ArchiveBuilder {
     // Drops everything written from offset on (an entry that failed halfway).
     void RollBack(std::uint64_t offset);
 
+    // Room for the central records to come, so the list is not copied while it grows (an update of a
+    // large archive would hold it twice at that moment).
+    void ReserveCentral(std::size_t count) { central_.reserve(count); }
     void AddCentral(CentralRecord record) { central_.push_back(std::move(record)); }
     std::size_t EntryCount() const { return central_.size(); }
 

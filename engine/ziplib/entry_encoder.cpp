@@ -22,6 +22,10 @@ namespace vpk::zip {
 namespace {
 
 constexpr std::size_t kStreamChunk = 1 << 20;
+// A worker keeps its read buffer from file to file up to this size; a larger one, grown for one big
+// file, is given back, so it does not stay in memory beside the read-ahead for the rest of the run.
+constexpr std::size_t kKeptInputBuffer = 2u << 20;
+constexpr std::size_t kGrowth = 64u << 10;
 
 std::uint16_t LevelFlags(int level) {
     if (level >= 8) return kFlagDeflateMax;
@@ -29,11 +33,11 @@ std::uint16_t LevelFlags(int level) {
     return 0;
 }
 
-// libdeflate's own levels for ours. Its greedy levels (1-4) leave archives larger than other tools'
-// fastest deflate; its first lazy level (5) is smaller than those and still several times faster than
-// them, so every fast level starts there.
+// libdeflate's own levels for ours. Its levels 1-3 leave archives larger than other tools' fastest
+// deflate; its level 4 does not (a 577 MB tree of documents, headers, manuals and libraries: 286.0 MB
+// against 287.7 MB) and takes a sixth less time than its first lazy level (5), which serves 2-4.
 int LibdeflateLevel(int level) {
-    static constexpr int kLevels[10] = {0, 5, 5, 5, 5, 6, 6, 7, 8, 9};
+    static constexpr int kLevels[10] = {0, 4, 5, 5, 5, 6, 6, 7, 8, 9};
     return kLevels[std::clamp(level, 0, 9)];
 }
 
@@ -180,9 +184,20 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
         try {
             File in(file.hostPath.empty() ? file.path : file.hostPath, File::Mode::Read);
             // The size may have changed since the folder was scanned: what is there now is stored, bounded.
+            // Room for the scanned size and a little more, grown while the file still delivers.
+            std::size_t room =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kBufferedLimit, file.size + kGrowth));
+            std::size_t got = 0;
             input.Resize(0);
-            input.Resize(static_cast<std::size_t>(kBufferedLimit));
-            input.Resize(in.Read(input.data(), input.size()));
+            for (;;) {
+                input.Resize(room);
+                const std::size_t n = in.Read(input.data() + got, room - got);
+                got += n;
+                if (n == 0 || got == kBufferedLimit) break;
+                if (got == room)
+                    room = static_cast<std::size_t>(std::min<std::uint64_t>(kBufferedLimit, 2 * room));
+            }
+            input.Resize(got);
         } catch (const std::exception& e) {
             entry.error = e.what();
             return entry;
@@ -227,6 +242,7 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
         entry.flags |= kFlagEncrypted;
     }
     entry.compressedSize = data.size();
+    if (input.capacity() > kKeptInputBuffer) input.Release();
     return entry;
 }
 

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/temporary_files.h"
+
 namespace vpk::zip {
 
 void ScanFolderTree(ScannedFolder& root, std::uint32_t attributeMask,
@@ -56,6 +58,7 @@ void ScanFolderTree(ScannedFolder& root, std::uint32_t attributeMask,
     const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
     std::vector<std::thread> threads;
     try {
+        const TerminatingSignalsHeld held;  // helpers start with them held: the calling thread takes them
         for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
     } catch (const std::system_error&) {
         // Fewer helpers, or none: the calling thread lists the tree anyway.

@@ -21,8 +21,9 @@
 namespace vpk::zip {
 namespace {
 
-// Read-ahead of the compression pipeline: bounded so memory stays small whatever the tree.
-constexpr std::uint64_t kMaxBytesInFlight = 48u << 20;
+// Read-ahead of the compression pipeline: bounded so memory stays small whatever the tree. Two workers
+// stay busy with far less; more only holds memory.
+constexpr std::uint64_t kMaxBytesInFlight = 32u << 20;
 // A batch closes at this many bytes or files.
 constexpr std::uint64_t kBatchBytes = 256u << 10;
 constexpr std::size_t kBatchFiles = 32;
@@ -295,6 +296,7 @@ std::int32_t ZipJob::RunGuarded() {
         return 0;
     }
     ArchiveBuilder out(tempPath_);
+    out.ReserveCentral(plan.size());
     // A self-extracting archive keeps its stub: the new archive starts with the same bytes, and its
     // offsets count them, as they did in the old one.
     if (old && old->DataStart() > 0) out.CopyFrom(old->Input(), 0, old->DataStart());

@@ -37,25 +37,6 @@ struct EntryData {
     std::uint64_t End() const { return dataOffset + compressedSize + descriptorSize; }
 };
 
-// The central header fields of an entry, as a copy of it is written again (the 32-bit sizes and
-// offset are the writer's to fill in).
-inline CentralHeader CentralHeaderOf(const ZipDirEntry& entry) {
-    CentralHeader h;
-    h.versionMadeBy = entry.VersionMadeBy();
-    h.versionNeeded = entry.versionNeeded;
-    h.flags = entry.flags;
-    h.method = entry.compressionMethod;
-    h.dosDateTime = entry.dateTime;
-    h.crc32 = entry.crc32;
-    h.nameLength = entry.nameLength;
-    h.extraLength = entry.extraLength;
-    h.commentLength = entry.CommentLength();
-    h.diskNumberStart = static_cast<std::uint16_t>(entry.diskNumberStart);
-    h.internalAttributes = entry.internalAttributes;
-    h.externalAttributes = entry.externalAttributes;
-    return h;
-}
-
 class ZipArchiveReader {
   public:
     // Opens the archive (virtual path) and reads its directory; names are decoded with the code-page

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/temporary_files.h"
+
 namespace vpk::zip {
 
 WorkerPool::WorkerPool(unsigned threads) {
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const TerminatingSignalsHeld held;  // workers start with them held: the calling thread takes them
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
 }
 

@@ -47,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(end.Parse(out + sink.bytes.size() - vpk::zip::kEndRecordSize));
     std::uint64_t at = end.directoryOffset;
     for (const auto& entry : fix.Entries()) {
-        Check(entry.localHeaderOffset + entry.CopiedSize() <= at);
+        Check(entry.localHeaderOffset + vpk::CopiedSize(entry) <= at);
         Check(vpk::zip::Get32(out + entry.localHeaderOffset) == vpk::zip::kLocalHeaderSignature);
         vpk::zip::CentralHeader header;
         Check(at + vpk::zip::kCentralHeaderSize <= sink.bytes.size() && header.Parse(out + at));
-        Check(header.nameLength == entry.name.size() && header.commentLength == 0);
+        Check(header.nameLength == entry.nameLength && header.commentLength == 0);
         at += header.TotalSize();
     }
     Check(at + vpk::zip::kEndRecordSize == sink.bytes.size());

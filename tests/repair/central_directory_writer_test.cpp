@@ -13,12 +13,13 @@ const std::uint8_t* Bytes(const std::string& s, std::size_t at = 0) {
     return reinterpret_cast<const std::uint8_t*>(s.data()) + at;
 }
 
-TFileInfo Entry(std::string name, std::uint64_t offset, std::uint64_t size) {
-    TFileInfo info;
+ZipDirEntry Entry(std::string name, std::uint64_t offset, std::uint64_t size) {
+    ZipDirEntry info;
     info.versionNeeded = zip::kVersionStored;
+    info.nameLength = static_cast<std::uint16_t>(name.size());
+    info.raw = name + std::string(7, 'x');  // the local extra field is not repeated in the central header
     info.name = std::move(name);
-    info.nameLength = static_cast<std::uint16_t>(info.name.size());
-    info.extraLength = 7;  // the local extra field is never repeated in the central header
+    info.extraLength = 7;
     info.crc32 = 0x12345678;
     info.compressedSize = size;
     info.uncompressedSize = size;

@@ -8,9 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/zipshared/archive_source.h"
+#include "engine/zipshared/zip_dir_reader.h"
 #include "engine/zipshared/zip_format.h"
 #include "support/test_support.h"
 #include "zip_fixture.h"
+#include "zip_test_archive.h"
 
 namespace vpk {
 namespace {
@@ -24,7 +27,7 @@ struct RepairResult {
     std::string output;
     std::vector<std::pair<std::string, bool>> found;  // OnFileFound calls in order
     std::vector<std::string> rejections;              // their reasons
-    std::vector<TFileInfo> entries;
+    std::vector<ZipDirEntry> entries;
 };
 
 RepairResult Repair(const std::string& input) {
@@ -285,11 +288,40 @@ TEST(ZipFixTest, InputWithoutLocalHeaderGivesNoOutput) {
     }
 }
 
-TEST(ZipFixTest, NamesWithoutUtf8FlagAreShownThroughTheOemTable) {
-    const auto result = Repair(ZipBuilder().Add({.name = "caf\x82.txt", .data = "e"}).Local());
-    EXPECT_THAT(result.found, ElementsAre(Pair("caf\xC3\xA9.txt", true)));
-    // The archive keeps the name as it was stored.
-    EXPECT_EQ(result.entries.at(0).name, "caf\x82.txt");
+TEST(ZipFixTest, NamesAreShownAsTheRepairedArchiveListsThem) {
+    struct Case {
+        const char* what;
+        FixtureEntry entry;
+        std::string shown;
+    };
+    const std::string cafeOem = "caf\x82.txt";
+    const std::vector<Case> cases = {
+        {"OEM bytes without the flag", {.name = cafeOem, .data = "e"}, "caf\xC3\xA9.txt"},
+        {"flag bit 11", {.name = "na\xC3\xAFve.txt", .data = "n", .utf8 = true}, "na\xC3\xAFve.txt"},
+        // Bytes that are not UTF-8 although the flag says so: read as the ANSI bytes they are.
+        {"flag bit 11 on ANSI bytes", {.name = "caf\xE9.txt", .data = "a", .utf8 = true}, "caf\xC3\xA9.txt"},
+        {"Unicode-path extra field",
+         {.name = "na_ve.txt", .data = "u", .extra = test::UnicodePathExtra("na_ve.txt", "na\xC3\xAFve.txt")},
+         "na\xC3\xAFve.txt"},
+        // A Unicode path made for other header bytes (the name was changed after) is stale.
+        {"stale Unicode-path extra field",
+         {.name = cafeOem, .data = "s", .extra = test::UnicodePathExtra("cafe.txt", "other.txt")},
+         "caf\xC3\xA9.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = Repair(ZipBuilder().Add(c.entry).Local());
+        EXPECT_THAT(result.found, ElementsAre(Pair(c.shown, true)));
+        ASSERT_EQ(result.entries.size(), 1u);
+        // The archive keeps the name as it was stored.
+        EXPECT_EQ(result.entries[0].StoredName(), c.entry.name);
+        MemoryArchiveSource source(result.output);
+        ZipDirectory listed;
+        ReadZipDirectory(source, {}, CodePageOpts::cpAuto, {}, listed, NameForm::AsStored);
+        ASSERT_EQ(listed.entries.size(), 1u);
+        EXPECT_EQ(listed.entries[0].name, c.shown);
+        EXPECT_EQ(listed.entries[0].StoredName(), c.entry.name);
+    }
 }
 
 }  // namespace

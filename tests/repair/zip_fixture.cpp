@@ -56,8 +56,9 @@ ZipBuilder& ZipBuilder::Add(const FixtureEntry& entry) {
     const std::string payload = entry.deflate ? RawDeflate(entry.data) : entry.data;
     const std::uint32_t crc = Crc32(entry.data);
     Added added{entry, bytes_.size(), crc, payload.size()};
-    std::uint16_t flags = entry.descriptor ? zip::kFlagDataDescriptor : 0;
-    std::string extra;
+    const auto flags = static_cast<std::uint16_t>((entry.descriptor ? zip::kFlagDataDescriptor : 0) |
+                                                  (entry.utf8 ? zip::kFlagUtf8 : 0));
+    std::string extra = entry.extra;
     if (entry.zip64) {
         Append16(extra, zip::kExtraZip64);
         Append16(extra, 16);
@@ -109,7 +110,8 @@ std::string ZipBuilder::Finish() const {
         Append32(directory, zip::kCentralHeaderSignature);
         Append16(directory, zip::kVersionDeflated);
         Append16(directory, zip::kVersionDeflated);
-        Append16(directory, e.descriptor ? zip::kFlagDataDescriptor : 0);
+        Append16(directory, static_cast<std::uint16_t>((e.descriptor ? zip::kFlagDataDescriptor : 0) |
+                                                       (e.utf8 ? zip::kFlagUtf8 : 0)));
         Append16(directory, e.deflate ? zip::kMethodDeflated : zip::kMethodStored);
         Append32(directory, 0x5A216000);
         Append32(directory, added.crc);

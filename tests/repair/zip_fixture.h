@@ -19,6 +19,8 @@ struct FixtureEntry {
     bool zip64 = false;       // ZIP64 extra field in the local header, 8-byte descriptor sizes
     std::optional<std::uint32_t> storedCompressedSize;    // lie in the local header
     std::optional<std::uint32_t> storedUncompressedSize;  // lie in the local header
+    bool utf8 = false;                                    // flag bit 11
+    std::string extra;                                    // further local extra blocks
 };
 
 class ZipBuilder {
