@@ -37,7 +37,8 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
     return folder.ends_with("\\") ? folder + relative : folder + "\\" + relative;
 }
 
-// The name an entry without one is extracted under: "unnamed-N", N its place in the directory (from 0).
+// The name an entry without one is extracted under: "unnamed-N", N its place in the directory (index
+// counts from 0, N from 1).
 std::string GeneratedName(std::size_t index) {
     return "unnamed-" + std::to_string(index + 1);
 }
@@ -128,13 +129,14 @@ std::int32_t UnzipJob::RunGuarded() {
     ZipDirectoryWalk walk = reader->Walk();
     std::size_t walked = 0;  // entries the walk gave
     // The next chosen entry, kept while a decision on it waits; then the entries added to the
-    // pipeline and not finished, oldest first. The pipeline holds at most limits.maxItems, so a ring
-    // of that many keeps each in place while slots point at it, and its buffers are used again.
+    // pipeline and not finished, oldest first. The pipeline holds at most limits.maxItems (and never
+    // more than were chosen), so a ring of that many keeps each in place while slots point at it, and
+    // its buffers are used again.
     ZipDirEntry current;
     bool haveCurrent = false;
     std::size_t currentIndex = 0;
     const PipelineLimits limits;
-    std::vector<ZipDirEntry> inFlight(limits.maxItems);
+    std::vector<ZipDirEntry> inFlight(std::clamp<std::size_t>(selectedCount, 1, limits.maxItems));
     std::size_t oldest = 0, inFlightCount = 0;
     std::size_t regionHint = 0;
     auto nextChosen = [&]() {
