@@ -433,4 +433,8 @@ void ReturnLargeBlocksToTheSystem() {
     ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
+void ReturnFreedMemoryToTheSystem() {
+    ::malloc_trim(0);
+}
+
 }  // namespace vpk

@@ -20,6 +20,8 @@ std::vector<std::string> MapCommandLine(std::string_view commandLine);
 // the system when freed. An archive job's large buffers then leave nothing resident behind them (with
 // the allocator's own moving threshold they stayed in the arena of whichever worker freed them).
 void ReturnLargeBlocksToTheSystem();
+// Gives the pages of freed heap memory back to the system (after a phase that held many small blocks).
+void ReturnFreedMemoryToTheSystem();
 
 // Starts a command line. When wait is true, waits for the end while pumping events and returns the
 // exit code; otherwise returns 0 once started. -1 when it could not be started.

@@ -16,6 +16,7 @@
 #include "engine/zipshared/zip_names.h"
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
+#include "platform/process.h"
 #include "platform/text_codec.h"
 
 namespace vpk::zip {
@@ -252,7 +253,18 @@ std::int32_t ZipJob::RunGuarded() {
             plan.push_back({i, replacement[static_cast<std::size_t>(i)]});
         }
         for (int s : added) plan.push_back({-1, s});
+        // A file whose entry is copied unchanged is not looked at again: its names go now, before the new
+        // directory is built beside them (an update of a large tree would hold both).
+        std::vector<bool> planned(sources.size(), false);
+        for (const auto& item : plan)
+            if (item.sourceIndex >= 0) planned[static_cast<std::size_t>(item.sourceIndex)] = true;
+        for (std::size_t s = 0; s < sources.size(); ++s)
+            if (!planned[s]) sources[s] = SourceFile{};
+        sources.shrink_to_fit();  // the room left by the list's last doubling
     }
+    // The folder scan and the matching are over: what they held goes back to the system before the
+    // archive is written, instead of staying resident for the rest of the run.
+    ReturnFreedMemoryToTheSystem();
 
     std::uint64_t totalBytes = 0;
     std::uint64_t totalFiles = 0;
