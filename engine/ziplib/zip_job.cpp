@@ -283,12 +283,11 @@ std::int32_t ZipJob::RunGuarded() {
     if (options_.encrypt && totalFiles > 0) {
         std::string password = options_.password;
         if (password.empty()) {
+            // Asked in the name of the first file to be stored (there is one: totalFiles > 0).
+            const auto first = std::find_if(plan.begin(), plan.end(),
+                                            [](const PlanItem& item) { return item.sourceIndex >= 0; });
             auto answer = channel_.RequestPassword(
-                true,
-                sources[static_cast<std::size_t>(plan.front().sourceIndex >= 0 ? plan.front().sourceIndex
-                                                                               : 0)]
-                    .entryName,
-                1);
+                true, sources[static_cast<std::size_t>(first->sourceIndex)].entryName, 1);
             if (channel_.Cancelled()) return 0;
             if (answer.password) password = *answer.password;
         }
