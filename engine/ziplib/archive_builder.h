@@ -3,11 +3,15 @@
 // directory with ZIP64 records where sizes, offsets or the entry count need them. Writes are buffered;
 // a failed entry can be rolled back; the file is synced by Finish. Failures raise PlatformError.
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/zipshared/zip_directory_writer.h"
 #include "engine/zipshared/zip_format.h"
+#include "engine/zipshared/zip_worker_pool.h"
 #include "platform/file.h"
 
 namespace vpk::zip {
@@ -31,7 +35,9 @@ class ArchiveBuilder {
     // Overwrites bytes already written (a local header patched after its data).
     void Patch(std::uint64_t offset, const void* data, std::size_t size);
     // Copies size bytes of another file from offset. Copies that continue one another are done as
-    // one, when anything else is written (an update copies thousands of adjacent entries).
+    // one, when anything else is written (an update copies thousands of adjacent entries). A large one
+    // runs on a thread of its own, into its place in the file, while the caller goes on; its failure
+    // is raised by a later call (RollBack, Finish at the latest).
     void CopyFrom(File& input, std::uint64_t offset, std::uint64_t size);
     // Drops everything written from offset on (an entry that failed halfway).
     void RollBack(std::uint64_t offset);
@@ -49,6 +55,7 @@ class ArchiveBuilder {
     void Flush();
     void FlushCopy();
     void StartWriteback();
+    void WaitForCopies();
 
     File file_;
     std::vector<std::uint8_t> buffer_;
@@ -60,6 +67,9 @@ class ArchiveBuilder {
     File* copyInput_ = nullptr;
     std::uint64_t copyOffset_ = 0;
     std::uint64_t copySize_ = 0;
+    // Declared after file_: the copies end before the file is closed.
+    std::optional<WorkerPool> copier_;
+    std::deque<std::future<void>> copies_;
 };
 
 }  // namespace vpk::zip
