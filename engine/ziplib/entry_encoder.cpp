@@ -99,21 +99,26 @@ bool LooksCompressed(const std::uint8_t* data, std::size_t size) {
                        [&](std::string_view signature) { return head.starts_with(signature); });
 }
 
-// Whether deflate may shrink data, told by slices of it compressed at libdeflate's fastest level:
-// cheap beside compressing the whole (a slice of 16 KiB per MiB at most), and on data that is already
-// compressed (photos, videos, archives, random bytes) it saves the whole attempt, which is slowest
-// there. Data too small for slices of its own is always tried. `slices` are taken evenly over the data,
-// and one that shrinks by a sixtieth is enough, so data that is compressible in places is still tried.
+// Whether deflate may shrink data, told by slices of it compressed at libdeflate's fastest level: the
+// first and last bytes (headers, directories), then the middle, then the quarters, until together
+// they saved a sixtieth of what the slices hold. Compressible data passes with its first slice, at
+// about a hundredth of the cost of compressing the whole; on data that is already compressed (photos,
+// videos, archives, random bytes) the whole attempt, which is slowest there, is saved. Data too small
+// for its slices is always tried.
 bool SlicesShrink(const std::uint8_t* data, std::size_t size, int slices) {
     constexpr std::size_t kSlice = 16u << 10;
     if (size < 4 * kSlice * static_cast<std::size_t>(slices)) return true;
-    thread_local std::vector<std::uint8_t> room(kSlice);
+    static constexpr int kOrder[] = {0, 4, 2, 1, 3};  // in quarters of the data
     auto* compressor = ThreadCompressor(1);
-    for (int i = 1; i <= slices; ++i) {
-        const std::uint8_t* slice = data + (size - kSlice) * static_cast<std::size_t>(i) / (slices + 1);
-        // libdeflate gives 0 when the result does not fit the room offered.
-        if (libdeflate_deflate_compress(compressor, slice, kSlice, room.data(), kSlice - kSlice / 60) > 0)
-            return true;
+    thread_local std::vector<std::uint8_t> room(libdeflate_deflate_compress_bound(compressor, kSlice));
+    const std::size_t wanted = static_cast<std::size_t>(slices) * kSlice / 60;
+    std::size_t saved = 0;
+    for (int i = 0; i < std::min(slices, 5); ++i) {
+        const std::uint8_t* slice = data + (size - kSlice) * static_cast<std::size_t>(kOrder[i]) / 4;
+        const std::size_t n =
+            libdeflate_deflate_compress(compressor, slice, kSlice, room.data(), room.size());
+        if (n > 0 && n < kSlice) saved += kSlice - n;
+        if (saved >= wanted) return true;
     }
     return false;
 }
@@ -140,7 +145,7 @@ void AppendStoredBlocks(const std::uint8_t* data, std::size_t size, std::vector<
 ChunkOutput CompressChunk(const std::vector<std::uint8_t>& chunk, const std::vector<std::uint8_t>& dictionary,
                           int level, bool attempt) {
     ChunkOutput result;
-    if (attempt && SlicesShrink(chunk.data(), chunk.size(), 1)) {
+    if (attempt && SlicesShrink(chunk.data(), chunk.size(), 3)) {
         z_stream zs{};
         if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::bad_alloc();
@@ -229,7 +234,7 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
     const std::size_t header = EncryptionHead(settings);
     bool deflated = false;
     if (!settings.store && settings.level > 0 && !input.empty() &&
-        !LooksCompressed(input.data(), input.size()) && SlicesShrink(input.data(), input.size(), 3)) {
+        !LooksCompressed(input.data(), input.size()) && SlicesShrink(input.data(), input.size(), 5)) {
         auto* compressor = ThreadCompressor(LibdeflateLevel(settings.level));
         const std::size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
         data.Resize(header + bound);

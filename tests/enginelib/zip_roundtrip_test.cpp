@@ -94,14 +94,17 @@ TEST_F(EngineLibTest, DataIsDeflatedWhereItShrinksAndStoredWhereItDoesNot) {
         const char* name;
         std::string data;
         std::uint16_t method;
+        double atMost;  // of the data's size, when deflated
     };
     const Case cases[] = {
-        {"random.bin", RandomBytes(1u << 20, 3), zip::kMethodStored},
+        {"random.bin", RandomBytes(1u << 20, 3), zip::kMethodStored, 1},
         {"random-middle.bin", Text(512u << 10) + RandomBytes(256u << 10, 4) + Text(512u << 10),
-         zip::kMethodDeflated},
-        {"random-block-repeated.bin", repeatedBlock, zip::kMethodDeflated},
-        // Streamed in chunks: the random chunks are stored, the text after them is still deflated.
-        {"random-then-text.bin", RandomBytes(9u << 20, 6) + Text(9u << 20), zip::kMethodDeflated},
+         zip::kMethodDeflated, 0.75},
+        {"random-block-repeated.bin", repeatedBlock, zip::kMethodDeflated, 0.75},
+        // Like a jar or a jmod: compressed members, then a directory that compresses well.
+        {"container.bin", RandomBytes(1u << 20, 7) + Text(96u << 10), zip::kMethodDeflated, 0.96},
+        // Streamed in chunks: the random chunks are stored, the text after them is deflated at once.
+        {"random-then-text.bin", RandomBytes(9u << 20, 6) + Text(9u << 20), zip::kMethodDeflated, 0.6},
     };
     std::filesystem::create_directories(C("src"));
     for (const auto& c : cases) WriteHostFile(C("src/") + c.name, c.data);
@@ -122,7 +125,8 @@ TEST_F(EngineLibTest, DataIsDeflatedWhereItShrinksAndStoredWhereItDoesNot) {
             ASSERT_NE(entry, reader.Entries().end());
             EXPECT_EQ(entry->compressionMethod, c.method);
             if (c.method == zip::kMethodDeflated)
-                EXPECT_LT(entry->compressedSize, entry->uncompressedSize * 3 / 4);
+                EXPECT_LT(static_cast<double>(entry->compressedSize),
+                          c.atMost * static_cast<double>(entry->uncompressedSize));
         }
         std::filesystem::remove_all(C("dest"));
         ASSERT_EQ(ExtractAllTo("C:\\shapes.zip", "C:\\dest"), static_cast<std::int32_t>(std::size(cases)));
