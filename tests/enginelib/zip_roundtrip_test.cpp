@@ -124,9 +124,10 @@ TEST_F(EngineLibTest, DataIsDeflatedWhereItShrinksAndStoredWhereItDoesNot) {
                              [&](const auto& e) { return e.name == std::string("src/") + c.name; });
             ASSERT_NE(entry, reader.Entries().end());
             EXPECT_EQ(entry->compressionMethod, c.method);
-            if (c.method == zip::kMethodDeflated)
+            if (c.method == zip::kMethodDeflated) {
                 EXPECT_LT(static_cast<double>(entry->compressedSize),
                           c.atMost * static_cast<double>(entry->uncompressedSize));
+            }
         }
         std::filesystem::remove_all(C("dest"));
         ASSERT_EQ(ExtractAllTo("C:\\shapes.zip", "C:\\dest"), static_cast<std::int32_t>(std::size(cases)));
