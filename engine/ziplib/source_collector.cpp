@@ -113,6 +113,7 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
             folder.skipped.push_back(path + ": " + kind + ", never opened");
             continue;
         }
+        if (folder.files.empty()) folder.files.reserve(folder.entries.size());
         SourceFile file;
         file.path = std::move(path);
         file.hostPath = hostPrefix + entry.hostName;
@@ -151,6 +152,17 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
     }
     folder.entries = {};
 }
+
+namespace {
+
+// Files and folder entries the scanned tree gives at most (some may be dropped as taken already).
+std::size_t CountGiven(const ScannedFolder& folder) {
+    std::size_t count = folder.files.size();
+    for (const auto& sub : folder.subfolders) count += (sub->folderEntry ? 1 : 0) + CountGiven(*sub);
+    return count;
+}
+
+}  // namespace
 
 void SourceCollector::Gather(ScannedFolder& folder, bool& found) {
     if (!folder.files.empty()) found = true;
@@ -210,6 +222,11 @@ bool SourceCollector::AddSpec(const std::string& rawSpec) {
     const std::uint32_t hiddenMask = options_.hidden ? (kAttrHidden | kAttrSystem) : 0;
     ScanFolderTree(root, kAttrDirectory | kAttrReadOnly | kAttrArchive | hiddenMask,
                    [&](ScannedFolder& listed) { Select(listed, mask); });
+    // The list is sized before it is filled: grown by doubling it would hold its old and new array
+    // together, beside the scanned folders still waiting to be gathered. (Many specifications still
+    // grow it geometrically; room never filled is never touched.)
+    const std::size_t needed = files_.size() + CountGiven(root);
+    if (needed > files_.capacity()) files_.reserve(std::max(needed, 2 * files_.capacity()));
     bool found = false;
     Gather(root, found);
     return found;

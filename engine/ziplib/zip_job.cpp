@@ -163,9 +163,11 @@ std::int32_t ZipJob::RunGuarded() {
     }
     const std::string archive = Fs().FullPath(options_.archive);
     std::optional<ZipArchiveReader> old;
+    OldEntries entries;  // of old, as far as the plan needs them
     if (Fs().FileExists(archive)) {
         try {
-            old.emplace(archive, options_.codePage);
+            old.emplace(archive, options_.codePage, EntryKeeping::HookOnly,
+                        [&](const ZipDirEntry& entry) { entries.Add(entry); });
         } catch (const std::exception& e) {
             // A damaged archive is never overwritten: repair it first.
             Report(kLibErrArchive,
@@ -184,13 +186,12 @@ std::int32_t ZipJob::RunGuarded() {
     std::vector<int> storedSources;
 
     if (options_.deleteEntries) {
-        const auto& entries = old->Entries();
         EntrySelection selection(options_.specs, options_.selection);
-        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-            const auto& entry = entries[static_cast<std::size_t>(i)];
-            if (selection.Selects(entry.name)) {
+        for (int i = 0; i < static_cast<int>(entries.Size()); ++i) {
+            const std::string_view name = entries.Name(static_cast<std::size_t>(i));
+            if (selection.Selects(name)) {
                 ++changed;
-                if (options_.verbose) Report(kLibOk, "deleting: " + BackslashName(entry.name));
+                if (options_.verbose) Report(kLibOk, "deleting: " + BackslashName(name));
             } else {
                 plan.push_back({i, -1});
             }
@@ -221,8 +222,8 @@ std::int32_t ZipJob::RunGuarded() {
         std::vector<int> replacement;
         std::vector<int> oldIndex(sources.size(), -1);
         if (old) {
-            replacement.assign(old->Entries().size(), -1);
-            oldIndex = MatchOldEntries(old->Entries(), sources);
+            replacement.assign(entries.Size(), -1);
+            oldIndex = MatchOldEntries(entries, sources);
         }
         std::vector<int> added;
         for (int s = 0; s < static_cast<int>(sources.size()); ++s) {
@@ -232,22 +233,23 @@ std::int32_t ZipJob::RunGuarded() {
                 if (!options_.freshen) added.push_back(s);
                 continue;
             }
-            const auto& entry = old->Entries()[static_cast<std::size_t>(index)];
             // Update and freshen replace an entry only when its file changed.
-            if ((options_.update || options_.freshen) && !FileChanged(file, entry)) continue;
+            if ((options_.update || options_.freshen) &&
+                !FileChanged(file, entries.Facts(static_cast<std::size_t>(index))))
+                continue;
             replacement[static_cast<std::size_t>(index)] = s;
         }
         std::vector<bool> matched(replacement.size(), false);
         for (int index : oldIndex)
             if (index >= 0) matched[static_cast<std::size_t>(index)] = true;
         for (int i = 0; i < static_cast<int>(replacement.size()); ++i) {
-            const auto& entry = old->Entries()[static_cast<std::size_t>(i)];
+            const std::string_view name = entries.Name(static_cast<std::size_t>(i));
             // An update leaves the archive holding what the selection names: an entry whose file is gone
             // from it (deleted, now excluded) goes. Entries outside every specification stay.
             if (options_.update && !matched[static_cast<std::size_t>(i)] &&
-                InSelectionScope(entry.name, collector.Scopes(), options_.recurse, options_.dirNames)) {
+                InSelectionScope(name, collector.Scopes(), options_.recurse, options_.dirNames)) {
                 ++removed;
-                if (options_.verbose) Report(kLibOk, "removing: " + BackslashName(entry.name));
+                if (options_.verbose) Report(kLibOk, "removing: " + BackslashName(name));
                 continue;
             }
             plan.push_back({i, replacement[static_cast<std::size_t>(i)]});
@@ -260,7 +262,6 @@ std::int32_t ZipJob::RunGuarded() {
             if (item.sourceIndex >= 0) planned[static_cast<std::size_t>(item.sourceIndex)] = true;
         for (std::size_t s = 0; s < sources.size(); ++s)
             if (!planned[s]) sources[s] = SourceFile{};
-        sources.shrink_to_fit();  // the room left by the list's last doubling
     }
     // The folder scan and the matching are over: what they held goes back to the system before the
     // archive is written, instead of staying resident for the rest of the run.
@@ -307,7 +308,6 @@ std::int32_t ZipJob::RunGuarded() {
         return 0;
     }
     ArchiveBuilder out(tempPath_);
-    out.ReserveCentral(plan.size());
     // A self-extracting archive keeps its stub: the new archive starts with the same bytes, and its
     // offsets count them, as they did in the old one.
     if (old && old->DataStart() > 0) out.CopyFrom(old->Input(), 0, old->DataStart());
@@ -316,20 +316,31 @@ std::int32_t ZipJob::RunGuarded() {
         settings.store = HasStoreSuffix(file.entryName, options_.storeSuffixes);
         return settings;
     };
+    // The plan takes the old entries in directory order: one walk of the directory gives each as it is
+    // copied, and only that one is held.
+    std::optional<ZipDirectoryWalk> walk;
+    ZipDirEntry walked;
+    std::size_t walkedCount = 0;
     auto copyOld = [&](int index) {
-        const ZipDirEntry& entry = old->Entries()[static_cast<std::size_t>(index)];
-        const EntryData where = old->Locate(entry);
-        CentralRecord record;
-        record.header = CentralHeaderOf(entry);
-        record.storedName = entry.StoredName();
-        record.extra = RemoveExtraField(entry.Extra(), kExtraZip64);
-        record.comment = entry.StoredComment();
-        record.uncompressedSize = entry.uncompressedSize;
-        record.compressedSize = entry.compressedSize;
-        record.localHeaderOffset = out.Position();
-        record.header.diskNumberStart = 0;
+        if (!walk) walk.emplace(old->Walk());
+        while (walkedCount <= static_cast<std::size_t>(index)) {
+            if (!walk->Next(walked))
+                throw ZipFormatError("the archive changed while it was read: " + archive);
+            ++walkedCount;
+        }
+        if (walkedCount != static_cast<std::size_t>(index) + 1 ||
+            walked.name != entries.Name(static_cast<std::size_t>(index)))
+            throw ZipFormatError("the archive changed while it was read: " + archive);
+        const EntryData where = old->Locate(walked);
+        CentralHeader header = CentralHeaderOf(walked);
+        header.diskNumberStart = 0;
+        Zip64Values wide;
+        wide.uncompressedSize = walked.uncompressedSize;
+        wide.compressedSize = walked.compressedSize;
+        wide.localHeaderOffset = out.Position();
         out.CopyFrom(old->Input(), where.headerOffset, where.End() - where.headerOffset);
-        out.AddCentral(std::move(record));
+        out.AddCentral(header, walked.StoredName(), RemoveExtraField(walked.Extra(), kExtraZip64),
+                       walked.StoredComment(), wide);
     };
 
     PipelineLimits limits;
@@ -389,7 +400,7 @@ std::int32_t ZipJob::RunGuarded() {
             slot.data.Release();
         }
         if (record) {
-            out.AddCentral(std::move(*record));
+            out.AddCentral(*record);
             storedSources.push_back(item.sourceIndex);
             ++changed;
             if (options_.verbose) Report(kLibOk, "adding: " + BackslashName(entryName));
