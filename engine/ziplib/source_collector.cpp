@@ -150,7 +150,9 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
             folder.subfolders.push_back(std::move(sub));
         }
     }
-    folder.entries = {};
+    // Freed, not only emptied (`= {}` keeps the array): every folder of the tree waits with its listing
+    // until the tree is gathered.
+    folder.entries = std::vector<FindEntry>();
 }
 
 namespace {
@@ -167,7 +169,7 @@ std::size_t CountGiven(const ScannedFolder& folder) {
 void SourceCollector::Gather(ScannedFolder& folder, bool& found) {
     if (!folder.files.empty()) found = true;
     for (auto& file : folder.files) Add(std::move(file));
-    folder.files = {};
+    folder.files = std::vector<SourceFile>();
     for (auto& line : folder.skipped) skipped_.push_back(std::move(line));
     for (auto& sub : folder.subfolders) {
         // Each folder has its own entry when asked; an empty one always, or it would not come back.

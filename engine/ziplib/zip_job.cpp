@@ -260,8 +260,13 @@ std::int32_t ZipJob::RunGuarded() {
         std::vector<bool> planned(sources.size(), false);
         for (const auto& item : plan)
             if (item.sourceIndex >= 0) planned[static_cast<std::size_t>(item.sourceIndex)] = true;
-        for (std::size_t s = 0; s < sources.size(); ++s)
-            if (!planned[s]) sources[s] = SourceFile{};
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            if (planned[s]) continue;
+            // Moved out to be freed: assigning an empty file would keep each name's heap block (a string
+            // assigned a short one keeps its room).
+            const SourceFile gone = std::move(sources[s]);
+            sources[s] = SourceFile{};
+        }
     }
     // The folder scan and the matching are over: what they held goes back to the system before the
     // archive is written, instead of staying resident for the rest of the run.

@@ -107,7 +107,7 @@ class DirectoryWalk {
                  std::to_string(where.entriesTotal) + " recorded, " + std::to_string(read) + " read");
         const bool overlap = keep ? zip::EntriesOverlap(out_.entries, SpanOf)
                                   : zip::EntriesOverlap(spans_, [](const zip::EntrySpan& s) { return s; });
-        spans_ = {};
+        spans_ = std::vector<zip::EntrySpan>();  // freed (`= {}` would keep the array)
         out_.overlapping = overlap;
         if (overlap) Warn(zipmsg::kOverlappingEntries);
         const auto adjusted = static_cast<std::int64_t>(prefix_) + bias_;
