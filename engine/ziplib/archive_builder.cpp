@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "engine/zipshared/zip_directory_writer.h"
@@ -15,6 +17,64 @@ constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::uint64_t kWritebackStep = 16u << 20;
 // A block of the central directory; one header (at most 46 bytes and three fields of 64 KiB) always fits.
 constexpr std::size_t kCentralBlock = 1 << 20;
+// Smaller copies are done at once: a hand-over to the copying thread would cost more than it saves.
+constexpr std::uint64_t kBackgroundCopy = 256u << 10;
+
+// A descriptor of its own for a copy done later, closed when the copy is done or dropped.
+struct OwnDescriptor {
+    int fd;
+    explicit OwnDescriptor(int source) : fd(::fcntl(source, F_DUPFD_CLOEXEC, 0)) {
+        if (fd < 0) throw PlatformError("cannot read the archive being copied");
+    }
+    ~OwnDescriptor() { ::close(fd); }
+    OwnDescriptor(const OwnDescriptor&) = delete;
+    OwnDescriptor& operator=(const OwnDescriptor&) = delete;
+};
+
+// Copies size bytes from offset `from` of input to offset `to` of output, neither descriptor's file
+// position used. The kernel copies when it can (no round trip through our buffers); what it cannot
+// copy is read and written here. Writeback of the copied bytes starts as they come.
+void CopyRange(int input, std::uint64_t from, std::uint64_t size, int output, std::uint64_t to,
+               const std::string& inputPath) {
+    std::uint64_t writebackFrom = to;
+    auto startWriteback = [&](bool all) {
+        if (to - writebackFrom < kWritebackStep && !(all && to > writebackFrom)) return;
+        ::sync_file_range(output, static_cast<off_t>(writebackFrom), static_cast<off_t>(to - writebackFrom),
+                          SYNC_FILE_RANGE_WRITE);
+        writebackFrom = to;
+    };
+    while (size > 0) {
+        loff_t in = static_cast<loff_t>(from), out = static_cast<loff_t>(to);
+        const ssize_t n =
+            ::copy_file_range(input, &in, output, &out,
+                              static_cast<std::size_t>(std::min<std::uint64_t>(size, kWritebackStep)), 0);
+        if (n <= 0) break;  // not supported here, or the input ended: the plain copy decides
+        from += static_cast<std::uint64_t>(n);
+        to += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::uint64_t>(n);
+        startWriteback(false);
+    }
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize)));
+    while (size > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, chunk.size()));
+        const ssize_t got = ::pread(input, chunk.data(), want, static_cast<off_t>(from));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw PlatformError("unexpected end of the archive being copied: " + inputPath);
+        for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
+            const ssize_t put = ::pwrite(output, chunk.data() + done, static_cast<std::size_t>(got) - done,
+                                         static_cast<off_t>(to + done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0)
+                throw PlatformError(std::string("cannot write the new archive: ") + std::strerror(errno));
+            done += static_cast<std::size_t>(put);
+        }
+        from += static_cast<std::uint64_t>(got);
+        to += static_cast<std::uint64_t>(got);
+        size -= static_cast<std::uint64_t>(got);
+        startWriteback(false);
+    }
+    startWriteback(true);
+}
 }  // namespace
 
 ArchiveBuilder::ArchiveBuilder(const std::string& path) : file_(path, File::Mode::Create) {
@@ -76,30 +136,35 @@ void ArchiveBuilder::CopyFrom(File& input, std::uint64_t offset, std::uint64_t s
 void ArchiveBuilder::FlushCopy() {
     if (!copyInput_) return;
     File& input = *copyInput_;
-    std::uint64_t offset = copyOffset_;
-    std::uint64_t size = copySize_;
     copyInput_ = nullptr;
-    // Done by the kernel when it can (no round trip through our buffers).
-    while (size > 0) {
-        loff_t from = static_cast<loff_t>(offset);
-        const ssize_t n =
-            ::copy_file_range(input.Descriptor(), &from, file_.Descriptor(), nullptr,
-                              static_cast<std::size_t>(std::min<std::uint64_t>(size, kWritebackStep)), 0);
-        if (n <= 0) break;  // not supported here, or the input ended: the plain copy decides
-        offset += static_cast<std::uint64_t>(n);
-        size -= static_cast<std::uint64_t>(n);
-        flushed_ += static_cast<std::uint64_t>(n);
-        StartWriteback();
+    const std::uint64_t at = flushed_;
+    if (copySize_ < kBackgroundCopy) {
+        CopyRange(input.Descriptor(), copyOffset_, copySize_, file_.Descriptor(), at, input.Path());
+    } else {
+        if (!copier_) copier_.emplace(1);
+        // The thread copies through a descriptor of its own: the input may be closed before the copy
+        // is waited for (a run that failed), and an unstarted copy closes it when it is dropped.
+        auto in = std::make_shared<OwnDescriptor>(input.Descriptor());
+        copies_.push_back(
+            copier_->Submit([in, from = copyOffset_, size = copySize_, out = file_.Descriptor(), at,
+                             path = input.Path()] { CopyRange(in->fd, from, size, out, at, path); }));
+        // Copies already done are let go, so that their errors show early and the list stays short.
+        while (!copies_.empty() &&
+               copies_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            copies_.front().get();
+            copies_.pop_front();
+        }
     }
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize)));
-    while (size > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, chunk.size()));
-        const std::size_t got = input.ReadAt(chunk.data(), want, offset);
-        if (got != want) throw PlatformError("unexpected end of the archive being copied: " + input.Path());
-        file_.Write(chunk.data(), got);
-        flushed_ += got;
-        offset += got;
-        size -= got;
+    flushed_ += copySize_;
+    writebackFrom_ = flushed_;  // the copies start writeback of their own bytes
+    file_.Seek(flushed_);       // what follows is written after the copied bytes
+}
+
+void ArchiveBuilder::WaitForCopies() {
+    while (!copies_.empty()) {
+        std::future<void> copy = std::move(copies_.front());
+        copies_.pop_front();
+        copy.get();
     }
 }
 
@@ -114,6 +179,7 @@ void ArchiveBuilder::StartWriteback() {
 
 void ArchiveBuilder::RollBack(std::uint64_t offset) {
     FlushCopy();
+    WaitForCopies();
     writebackFrom_ = std::min(writebackFrom_, offset);
     if (offset >= flushed_) {
         buffer_.resize(static_cast<std::size_t>(offset - flushed_));
@@ -156,6 +222,7 @@ void ArchiveBuilder::Finish(const std::string& comment) {
     AppendEndRecords(bytes, centralCount_, position_ - directoryOffset, directoryOffset, comment);
     Write(bytes.data(), bytes.size());
     Flush();
+    WaitForCopies();
     file_.Sync();
     file_.Close();
 }

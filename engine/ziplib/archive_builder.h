@@ -6,12 +6,16 @@
 // Each entry's central header is final once its data is written, so it is kept as the bytes it will be
 // written as (about 110 bytes for a short name), not as a record with strings of its own.
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/zipshared/zip_directory_writer.h"
 #include "engine/zipshared/zip_format.h"
+#include "engine/zipshared/zip_worker_pool.h"
 #include "platform/file.h"
 
 namespace vpk::zip {
@@ -35,7 +39,9 @@ class ArchiveBuilder {
     // Overwrites bytes already written (a local header patched after its data).
     void Patch(std::uint64_t offset, const void* data, std::size_t size);
     // Copies size bytes of another file from offset. Copies that continue one another are done as
-    // one, when anything else is written (an update copies thousands of adjacent entries).
+    // one, when anything else is written (an update copies thousands of adjacent entries). A large one
+    // runs on a thread of its own, into its place in the file, while the caller goes on; its failure
+    // is raised by a later call (RollBack, Finish at the latest).
     void CopyFrom(File& input, std::uint64_t offset, std::uint64_t size);
     // Drops everything written from offset on (an entry that failed halfway).
     void RollBack(std::uint64_t offset);
@@ -54,6 +60,7 @@ class ArchiveBuilder {
     void Flush();
     void FlushCopy();
     void StartWriteback();
+    void WaitForCopies();
 
     File file_;
     std::vector<std::uint8_t> buffer_;
@@ -68,6 +75,9 @@ class ArchiveBuilder {
     File* copyInput_ = nullptr;
     std::uint64_t copyOffset_ = 0;
     std::uint64_t copySize_ = 0;
+    // Declared after file_: the copies end before the file is closed.
+    std::optional<WorkerPool> copier_;
+    std::deque<std::future<void>> copies_;
 };
 
 }  // namespace vpk::zip

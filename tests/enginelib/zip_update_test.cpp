@@ -228,31 +228,48 @@ TEST_F(ZipUpdateTest, AFileThatCannotBeReadIsReportedAndSkipped) {
 }
 
 TEST_F(ZipUpdateTest, DiskFullIsReportedAndTheOldArchiveStays) {
-    // A 256 KiB medium holding a small archive; the add needs more than what is left.
+    // A 1 MiB medium. What does not fit is a new entry, or the copy of an old entry (large copies are
+    // done by a thread of their own, and their failure must still fail the add).
     install.AddDrive('D');
     const std::string root = install.DriveHost('D');
-    if (RunShell("mount -t tmpfs -o size=256k tmpfs " + Quote(root) + " 2>/dev/null") != 0)
+    if (RunShell("mount -t tmpfs -o size=1m tmpfs " + Quote(root) + " 2>/dev/null") != 0)
         GTEST_SKIP() << "no tmpfs mount here";
     struct Unmount {
         std::string root;
         ~Unmount() { RunShell("umount " + Quote(root)); }
     } unmount{root};
-    std::string random(400000, '\0');
-    unsigned seed = 7;
-    for (auto& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
-    TestTree(C("d"), {{"big.bin", random}});
-    ZipRequest r;
-    r.archive = "D:\\a.zip";
-    r.specs = {"C:\\d\\old.txt"};
-    ASSERT_EQ(lib.Zip(r), 1);
-    const std::string before = ReadHostFile(root + "/a.zip");
-    r.specs = {"C:\\d\\*.*"};
-    EXPECT_EQ(lib.Zip(r), 0);
-    EXPECT_TRUE(lib.HasMessage(kLibErrWrite));
-    EXPECT_EQ(ReadHostFile(root + "/a.zip"), before);
-    std::size_t files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(root)) files += e.is_regular_file();
-    EXPECT_EQ(files, 1u) << "the partial new archive is gone";
+    auto random = [](std::size_t size) {
+        std::string bytes(size, '\0');
+        unsigned seed = 7;
+        for (auto& c : bytes) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+        return bytes;
+    };
+    TestTree(C("d"), {{"big.bin", random(1200000)}, {"half.bin", random(600000)}});
+    struct Case {
+        const char* what;
+        const char* first;   // stored first
+        const char* second;  // added next: does not fit
+    };
+    const Case cases[] = {
+        {"a new entry does not fit", "C:\\d\\old.txt", "C:\\d\\big.bin"},
+        {"the copy of an old entry does not fit", "C:\\d\\half.bin", "C:\\d\\new.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(root + "/a.zip");
+        ZipRequest r;
+        r.archive = "D:\\a.zip";
+        r.specs = {c.first};
+        ASSERT_EQ(lib.Zip(r), 1);
+        const std::string before = ReadHostFile(root + "/a.zip");
+        r.specs = {c.second};
+        EXPECT_EQ(lib.Zip(r), 0);
+        EXPECT_TRUE(lib.HasMessage(kLibErrWrite));
+        EXPECT_TRUE(ReadHostFile(root + "/a.zip") == before) << "the old archive is unchanged";
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(root)) files += e.is_regular_file();
+        EXPECT_EQ(files, 1u) << "the partial new archive is gone";
+    }
 }
 
 }  // namespace
