@@ -107,6 +107,64 @@ struct EncodeItem {
 
 using EncodePipeline = OrderedPipeline<EncodeItem, EncodeBatch>;
 
+// Copies entries of the old archive into the new one, raw, in directory order (the order of a plan). A
+// walk of the old directory gives each entry as its turn comes, so only that one is held; the local
+// headers of entries lying close together are read through one window of the old archive.
+class OldEntryCopier {
+  public:
+    OldEntryCopier(ZipArchiveReader& old, const OldEntries& entries) : old_(old), entries_(entries) {}
+
+    void Copy(std::size_t index, ArchiveBuilder& out) {
+        const ZipDirEntry& entry = Reach(index);
+        const std::uint64_t at = entry.localHeaderOffset;
+        const std::size_t need = kLocalHeaderSize + entry.nameLength;
+        if (at < windowStart_ || at - windowStart_ > windowSize_ ||
+            need > windowSize_ - (at - windowStart_)) {
+            window_.resize(std::max(kHeaderWindow, need));
+            windowStart_ = at;
+            windowSize_ = entry.damage == EntryDamage::None
+                              ? old_.Input().ReadAt(window_.data(), window_.size(), at)
+                              : 0;
+        }
+        const EntryData where = old_.Locate(entry, window_.data(), windowStart_, windowSize_);
+        CentralHeader header = CentralHeaderOf(entry);
+        header.diskNumberStart = 0;
+        Zip64Values wide;
+        wide.uncompressedSize = entry.uncompressedSize;
+        wide.compressedSize = entry.compressedSize;
+        wide.localHeaderOffset = out.Position();
+        out.CopyFrom(old_.Input(), where.headerOffset, where.End() - where.headerOffset);
+        out.AddCentral(header, entry.StoredName(), RemoveExtraField(entry.Extra(), kExtraZip64),
+                       entry.StoredComment(), wide);
+    }
+
+  private:
+    // Bytes read at a local header: the header and its name, and the next headers when entries are small.
+    static constexpr std::size_t kHeaderWindow = 8 << 10;
+
+    // The entry at index, read by the walk; indexes only ever grow.
+    const ZipDirEntry& Reach(std::size_t index) {
+        if (!walk_) walk_.emplace(old_.Walk());
+        while (walked_ <= index) {
+            if (!walk_->Next(entry_)) break;
+            ++walked_;
+        }
+        // The directory read again must be the one the plan was made from.
+        if (walked_ != index + 1 || entry_.name != entries_.Name(index))
+            throw ZipFormatError("the archive changed while it was read: " + old_.Input().Path());
+        return entry_;
+    }
+
+    ZipArchiveReader& old_;
+    const OldEntries& entries_;
+    std::optional<ZipDirectoryWalk> walk_;
+    ZipDirEntry entry_;
+    std::size_t walked_ = 0;  // entries the walk gave
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowSize_ = 0;
+};
+
 }  // namespace
 
 ZipJobOptions ZipJobOptions::FromCommand(const ZipCommand& c) {
@@ -321,31 +379,10 @@ std::int32_t ZipJob::RunGuarded() {
         settings.store = HasStoreSuffix(file.entryName, options_.storeSuffixes);
         return settings;
     };
-    // The plan takes the old entries in directory order: one walk of the directory gives each as it is
-    // copied, and only that one is held.
-    std::optional<ZipDirectoryWalk> walk;
-    ZipDirEntry walked;
-    std::size_t walkedCount = 0;
+    std::optional<OldEntryCopier> copier;
     auto copyOld = [&](int index) {
-        if (!walk) walk.emplace(old->Walk());
-        while (walkedCount <= static_cast<std::size_t>(index)) {
-            if (!walk->Next(walked))
-                throw ZipFormatError("the archive changed while it was read: " + archive);
-            ++walkedCount;
-        }
-        if (walkedCount != static_cast<std::size_t>(index) + 1 ||
-            walked.name != entries.Name(static_cast<std::size_t>(index)))
-            throw ZipFormatError("the archive changed while it was read: " + archive);
-        const EntryData where = old->Locate(walked);
-        CentralHeader header = CentralHeaderOf(walked);
-        header.diskNumberStart = 0;
-        Zip64Values wide;
-        wide.uncompressedSize = walked.uncompressedSize;
-        wide.compressedSize = walked.compressedSize;
-        wide.localHeaderOffset = out.Position();
-        out.CopyFrom(old->Input(), where.headerOffset, where.End() - where.headerOffset);
-        out.AddCentral(header, walked.StoredName(), RemoveExtraField(walked.Extra(), kExtraZip64),
-                       walked.StoredComment(), wide);
+        if (!copier) copier.emplace(*old, entries);
+        copier->Copy(static_cast<std::size_t>(index), out);
     };
 
     PipelineLimits limits;
