@@ -44,6 +44,11 @@ EntryFacts EntryFacts::Of(const ZipDirEntry& entry) {
     return facts;
 }
 
+void OldEntries::Reserve(std::size_t count) {
+    nameStarts_.reserve(count + 1);
+    facts_.reserve(count);
+}
+
 void OldEntries::Add(const ZipDirEntry& entry) {
     names_ += entry.name;
     nameStarts_.push_back(names_.size());

@@ -26,6 +26,7 @@ struct EntryFacts {
 // entries themselves are read again, one at a time, as they are copied.
 class OldEntries {
   public:
+    void Reserve(std::size_t count);
     void Add(const ZipDirEntry& entry);
     std::size_t Size() const { return facts_.size(); }
     // Valid while no entry is added.

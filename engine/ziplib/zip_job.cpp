@@ -224,8 +224,10 @@ std::int32_t ZipJob::RunGuarded() {
     OldEntries entries;  // of old, as far as the plan needs them
     if (Fs().FileExists(archive)) {
         try {
-            old.emplace(archive, options_.codePage, EntryKeeping::HookOnly,
-                        [&](const ZipDirEntry& entry) { entries.Add(entry); });
+            old.emplace(
+                archive, options_.codePage, EntryKeeping::HookOnly,
+                [&](const ZipDirEntry& entry) { entries.Add(entry); },
+                [&](std::size_t count) { entries.Reserve(count); });
         } catch (const std::exception& e) {
             // A damaged archive is never overwritten: repair it first.
             Report(kLibErrArchive,
@@ -245,6 +247,7 @@ std::int32_t ZipJob::RunGuarded() {
 
     if (options_.deleteEntries) {
         EntrySelection selection(options_.specs, options_.selection);
+        plan.reserve(entries.Size());
         for (int i = 0; i < static_cast<int>(entries.Size()); ++i) {
             const std::string_view name = entries.Name(static_cast<std::size_t>(i));
             if (selection.Selects(name)) {
@@ -300,6 +303,7 @@ std::int32_t ZipJob::RunGuarded() {
         std::vector<bool> matched(replacement.size(), false);
         for (int index : oldIndex)
             if (index >= 0) matched[static_cast<std::size_t>(index)] = true;
+        plan.reserve(replacement.size() + added.size());
         for (int i = 0; i < static_cast<int>(replacement.size()); ++i) {
             const std::string_view name = entries.Name(static_cast<std::size_t>(i));
             // An update leaves the archive holding what the selection names: an entry whose file is gone

@@ -90,6 +90,7 @@ class DirectoryWalk {
         } else {
             spans_.reserve(expected);
         }
+        if (hooks_.expect) hooks_.expect(expected);
         std::uint64_t read = 0;
         ZipDirEntry entry;
         while (Next(entry)) {
