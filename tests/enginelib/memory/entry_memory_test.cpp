@@ -108,6 +108,26 @@ class EntryMemoryTest : public EngineLibTest {
         return gPeak.load() - before;
     }
 
+    struct Growth {
+        double perEntry = 0;  // heap bytes the peak grows by per entry
+        std::int64_t peakLarge = 0;
+        std::string figures;
+    };
+    // How the peak that peakOf(archive, count) measures grows from a small archive to a large one.
+    template <typename PeakOf>
+    Growth PerEntry(PeakOf peakOf) {
+        constexpr int kSmall = 10000, kLarge = 40000;
+        const std::string small = MakeArchive(kSmall), large = MakeArchive(kLarge);
+        peakOf(small, kSmall);  // the library's buffers, once made, are kept alike for both counts
+        const std::int64_t peakSmall = peakOf(small, kSmall);
+        Growth growth;
+        growth.peakLarge = peakOf(large, kLarge);
+        growth.perEntry = static_cast<double>(growth.peakLarge - peakSmall) / (kLarge - kSmall);
+        growth.figures = std::to_string(peakSmall) + " bytes at " + std::to_string(kSmall) + " entries, " +
+                         std::to_string(growth.peakLarge) + " at " + std::to_string(kLarge);
+        return growth;
+    }
+
     // While the library tests every entry.
     std::int64_t TestPeak(const std::string& archive, int count) {
         UnzipRequest request;
@@ -140,16 +160,11 @@ TEST_F(EntryMemoryTest, TestingHoldsNoListingOfItsOwn) {
 #if !VPK_COUNTING_HEAP
     GTEST_SKIP() << "the heap is counted through operator new, which the sanitizer owns";
 #else
-    constexpr int kSmall = 10000, kLarge = 40000;
-    const std::string small = MakeArchive(kSmall), large = MakeArchive(kLarge);
-    TestPeak(small, kSmall);  // the library's buffers, once made, are kept alike for both counts
-    const std::int64_t peakSmall = TestPeak(small, kSmall);
-    const std::int64_t peakLarge = TestPeak(large, kLarge);
-    const double perEntry = static_cast<double>(peakLarge - peakSmall) / (kLarge - kSmall);
+    const Growth growth =
+        PerEntry([&](const std::string& archive, int count) { return TestPeak(archive, count); });
     // A directory entry as listed is over 100 bytes: holding every one again would pass this bound.
-    EXPECT_LT(perEntry, 64.0) << peakSmall << " bytes at " << kSmall << " entries, " << peakLarge << " at "
-                              << kLarge;
-    EXPECT_GT(peakLarge, 0) << "the library's allocations are counted";
+    EXPECT_LT(growth.perEntry, 64.0) << growth.figures;
+    EXPECT_GT(growth.peakLarge, 0) << "the library's allocations are counted";
 #endif
 }
 
@@ -159,16 +174,11 @@ TEST_F(EntryMemoryTest, ChangingAnArchiveHoldsNoListingOfTheOldOne) {
 #else
     // A delete, like an update, copies every other entry: it needs each one's name for the plan and its
     // central header in the new directory, not a listing of the old archive.
-    constexpr int kSmall = 10000, kLarge = 40000;
-    const std::string small = MakeArchive(kSmall), large = MakeArchive(kLarge);
-    DeletePeak(small, kSmall);
-    const std::int64_t peakSmall = DeletePeak(small, kSmall);
-    const std::int64_t peakLarge = DeletePeak(large, kLarge);
-    const double perEntry = static_cast<double>(peakLarge - peakSmall) / (kLarge - kSmall);
+    const Growth growth =
+        PerEntry([&](const std::string& archive, int count) { return DeletePeak(archive, count); });
     // The name and facts (about 60 bytes) and the new central header (about 60 bytes) of each entry:
     // a listing of the old archive, or the new directory held as records, would pass this bound.
-    EXPECT_LT(perEntry, 200.0) << peakSmall << " bytes at " << kSmall << " entries, " << peakLarge << " at "
-                               << kLarge;
+    EXPECT_LT(growth.perEntry, 200.0) << growth.figures;
 #endif
 }
 
