@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -56,22 +57,27 @@ void OldEntries::Add(const ZipDirEntry& entry) {
 }
 
 std::vector<int> MatchOldEntries(const OldEntries& entries, const std::vector<SourceFile>& files) {
-    std::unordered_map<std::string_view, int> exact;
-    std::unordered_map<std::string_view, int, CaseBlindHasher, CaseBlindEqual> caseBlind;
-    exact.reserve(entries.Size());
-    caseBlind.reserve(entries.Size());
-    for (int i = 0; i < static_cast<int>(entries.Size()); ++i) {
-        exact.emplace(entries.Name(static_cast<std::size_t>(i)), i);
-        caseBlind.emplace(entries.Name(static_cast<std::size_t>(i)), i);
-    }
     std::vector<int> match(files.size(), -1);
     std::vector<bool> taken(entries.Size(), false);
-    for (std::size_t f = 0; f < files.size(); ++f) {
-        const auto it = exact.find(files[f].entryName);
-        if (it == exact.end() || taken[static_cast<std::size_t>(it->second)]) continue;
-        match[f] = it->second;
-        taken[static_cast<std::size_t>(it->second)] = true;
+    // One map at a time, each entry's first spelling kept: the case-blind one is made only for files
+    // left without an exact match.
+    {
+        std::unordered_map<std::string_view, int> exact;
+        exact.reserve(entries.Size());
+        for (int i = 0; i < static_cast<int>(entries.Size()); ++i)
+            exact.emplace(entries.Name(static_cast<std::size_t>(i)), i);
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            const auto it = exact.find(files[f].entryName);
+            if (it == exact.end() || taken[static_cast<std::size_t>(it->second)]) continue;
+            match[f] = it->second;
+            taken[static_cast<std::size_t>(it->second)] = true;
+        }
     }
+    if (std::find(match.begin(), match.end(), -1) == match.end()) return match;
+    std::unordered_map<std::string_view, int, CaseBlindHasher, CaseBlindEqual> caseBlind;
+    caseBlind.reserve(entries.Size());
+    for (int i = 0; i < static_cast<int>(entries.Size()); ++i)
+        caseBlind.emplace(entries.Name(static_cast<std::size_t>(i)), i);
     for (std::size_t f = 0; f < files.size(); ++f) {
         if (match[f] >= 0) continue;
         const auto it = caseBlind.find(files[f].entryName);
