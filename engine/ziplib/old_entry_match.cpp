@@ -56,7 +56,7 @@ void OldEntries::Add(const ZipDirEntry& entry) {
     facts_.push_back(EntryFacts::Of(entry));
 }
 
-std::vector<int> MatchOldEntries(const OldEntries& entries, const std::vector<SourceFile>& files) {
+std::vector<int> MatchOldEntries(const OldEntries& entries, const SourceList& files) {
     std::vector<int> match(files.size(), -1);
     std::vector<bool> taken(entries.Size(), false);
     // One map at a time, each entry's first spelling kept: the case-blind one is made only for files

@@ -46,7 +46,7 @@ class OldEntries {
 // file's entry name is its entry; one differing only in case (written where names are case-blind) is
 // taken when no file is spelled exactly like it. On this host names differing only in case are
 // different files, so an entry stands for one file at most.
-std::vector<int> MatchOldEntries(const OldEntries& entries, const std::vector<SourceFile>& files);
+std::vector<int> MatchOldEntries(const OldEntries& entries, const SourceList& files);
 
 // An update replaces an entry when its file changed: its time (UTC when the entry has it), its size or
 // its mode differs from the entry's.

@@ -240,7 +240,7 @@ std::int32_t ZipJob::RunGuarded() {
     }
 
     std::vector<PlanItem> plan;
-    std::vector<SourceFile> sources;
+    SourceList sources;
     std::int32_t changed = 0;
     std::int32_t removed = 0;  // entries of files that left the selection
     std::vector<int> storedSources;
