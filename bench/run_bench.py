@@ -5,6 +5,7 @@ Builds a corpus of about 590 MB in about 37,500 files (copies of /usr/share/doc,
 /usr/share/locale, /usr/share/man, some shared libraries, a few large files; about a third of the bytes
 already compressed), then times side by side, median of --runs runs (at least 3):
 full build at level 1 and at level 6, update after 1 % of the files changed, extract all, test all.
+The tools compared in a task take turns run by run; every run that writes a tree writes a new one.
 Peak memory comes from /usr/bin/time -v.
 
     bench/run_bench.py --vpk build/install/vpkcli [--work /tmp/vpk-bench] [--runs 3] [--keep]
@@ -105,15 +106,20 @@ def timed(command, cwd):
     return seconds, (int(peak.group(1)) / 1024 if peak else 0.0)
 
 
-def median_of(runs, prepare, command, cwd):
-    times, peaks = [], []
+def medians_of(runs, tasks, cwd):
+    """tasks: (key, prepare, command) each; command may be a function giving it. The tools take turns,
+    run by run, so that a machine getting slower or faster meanwhile does not favour one of them.
+    Returns {key: (median seconds, highest peak MB)}."""
+    times = {key: [] for key, _, _ in tasks}
+    peaks = {key: [] for key, _, _ in tasks}
     for _ in range(runs):
-        prepare()
-        os.sync()  # no run pays for writing back what the preparation or the run before left
-        seconds, peak = timed(command, cwd)
-        times.append(seconds)
-        peaks.append(peak)
-    return statistics.median(times), max(peaks)
+        for key, prepare, command in tasks:
+            prepare()
+            os.sync()  # no run pays for writing back what the preparation or the run before left
+            seconds, peak = timed(command() if callable(command) else command, cwd)
+            times[key].append(seconds)
+            peaks[key].append(peak)
+    return {key: (statistics.median(times[key]), max(peaks[key])) for key in times}
 
 
 def remove(path):
@@ -143,26 +149,53 @@ def main():
 
     results = {}
 
-    def measure(key, prepare, command):
-        if args.only and not re.search(args.only, key):
-            return
-        results[key] = median_of(runs, prepare, command, work)
-        print(f"  {key:24s} {results[key][0]:7.2f} s  peak {results[key][1]:6.1f} MB", flush=True)
+    def measure(*tasks):
+        chosen = [task for task in tasks if not args.only or re.search(args.only, task[0])]
+        for key, (seconds, peak) in medians_of(runs, chosen, work).items():
+            results[key] = (seconds, peak)
+            print(f"  {key:24s} {seconds:7.2f} s  peak {peak:6.1f} MB", flush=True)
 
     archives = {name: os.path.join(work, name) for name in
                 ["ours1.zip", "ours6.zip", "7z1.zip", "7z5.zip", "bsd1.zip", "bsd6.zip", "upd_ours.zip", "upd_7z.zip"]}
-    out = os.path.join(work, "out")
-    copy = os.path.join(work, "copy")
+    # A run that writes a tree writes a new one: out-1, out-2, ... Deleting the last run's tree just
+    # before would measure the file system instead of the tools. On ext4 without a journal (the disk of
+    # the machines this was written on) a new inode is never one freed in the last minute (several if
+    # its table block is still dirty), and the allocator tests every such inode on its way to a free
+    # one: after 39,000 deletions each tool spent most of an extraction in that search (bsdtar 20 s
+    # instead of 3 s). Trees are deleted after their measurements, and a minute passes before the next
+    # trees are written.
+    trees = []
+    deleted = [0.0]
 
-    measure("cp -r", lambda: remove(copy), ["cp", "-r", "corpus", "copy"])
-    remove(copy)
+    def new_tree(name):
+        path = os.path.join(work, f"{name}-{len(trees) + 1}")
+        remove(path)
+        trees.append(path)
+        return path
+
+    def delete_trees():
+        if not trees:
+            return
+        for path in trees:
+            remove(path)
+        trees.clear()
+        os.sync()
+        deleted[0] = time.monotonic()
+
+    def settle():
+        wait = deleted[0] + 65 - time.monotonic()
+        if deleted[0] and wait > 0:
+            time.sleep(wait)
+
+    measure(("cp -r", lambda: new_tree("copy"), lambda: ["cp", "-r", "corpus", os.path.basename(trees[-1])]))
+    delete_trees()
     for level, ours, seven, bsd, mx in [(1, "ours1.zip", "7z1.zip", "bsd1.zip", "1"), (6, "ours6.zip", "7z5.zip", "bsd6.zip", "5")]:
-        measure(f"build L{level} vpk", lambda a=archives[ours]: remove(a),
-                [vpk, "add", ours, "corpus", "-r", "-l", str(level)])
-        measure(f"build L{level} 7zz", lambda a=archives[seven]: remove(a),
-                ["7zz", "a", "-tzip", f"-mx{mx}", seven, "corpus"])
-        measure(f"build L{level} bsdtar", lambda a=archives[bsd]: remove(a),
-                ["bsdtar", "--format", "zip", "--options", f"zip:compression-level={level}", "-cf", bsd, "corpus"])
+        measure((f"build L{level} vpk", lambda a=archives[ours]: remove(a),
+                 [vpk, "add", ours, "corpus", "-r", "-l", str(level)]),
+                (f"build L{level} 7zz", lambda a=archives[seven]: remove(a),
+                 ["7zz", "a", "-tzip", f"-mx{mx}", seven, "corpus"]),
+                (f"build L{level} bsdtar", lambda a=archives[bsd]: remove(a),
+                 ["bsdtar", "--format", "zip", "--options", f"zip:compression-level={level}", "-cf", bsd, "corpus"]))
 
     # Update after 1 % of the files changed: the same files for every run and every tool, changed once
     # after the full builds; each run starts from a fresh copy of that tool's level-1 archive.
@@ -178,22 +211,25 @@ def main():
             shutil.copyfile(archives[source], archives[target])
         return prepare
 
-    measure("update 1% vpk", prepare_update("ours1.zip", "upd_ours.zip"),
-            [vpk, "add", "upd_ours.zip", "corpus", "-r", "-u", "-l", "1"])
-    measure("update 1% 7zz", prepare_update("7z1.zip", "upd_7z.zip"),
-            ["7zz", "u", "-tzip", "-mx1", "upd_7z.zip", "corpus"])
+    measure(("update 1% vpk", prepare_update("ours1.zip", "upd_ours.zip"),
+             [vpk, "add", "upd_ours.zip", "corpus", "-r", "-u", "-l", "1"]),
+            ("update 1% 7zz", prepare_update("7z1.zip", "upd_7z.zip"),
+             ["7zz", "u", "-tzip", "-mx1", "upd_7z.zip", "corpus"]))
 
     # Extract and test the same archive (ours at level 6) with every tool.
     def fresh_out():
-        remove(out)
-        os.makedirs(out)
+        os.makedirs(new_tree("out"))
 
-    measure("extract vpk", fresh_out, [vpk, "extract", "ours6.zip", "-d", "out", "-o"])
-    measure("extract 7zz", fresh_out, ["7zz", "x", "-y", "-oout", "ours6.zip"])
-    measure("extract bsdtar", fresh_out, ["bsdtar", "-xf", "ours6.zip", "-C", "out"])
-    measure("test vpk", lambda: None, [vpk, "test", "ours6.zip"])
-    measure("test 7zz", lambda: None, ["7zz", "t", "ours6.zip"])
-    remove(out)
+    def out():
+        return os.path.basename(trees[-1])
+
+    settle()
+    measure(("extract vpk", fresh_out, lambda: [vpk, "extract", "ours6.zip", "-d", out(), "-o"]),
+            ("extract 7zz", fresh_out, lambda: ["7zz", "x", "-y", "-o" + out(), "ours6.zip"]),
+            ("extract bsdtar", fresh_out, lambda: ["bsdtar", "-xf", "ours6.zip", "-C", out()]))
+    measure(("test vpk", lambda: None, [vpk, "test", "ours6.zip"]),
+            ("test 7zz", lambda: None, ["7zz", "t", "ours6.zip"]))
+    delete_trees()
 
     if args.only:
         return
@@ -218,7 +254,7 @@ def main():
     print(f"  our peak memory: {max(v[1] for k, v in results.items() if 'vpk' in k):.1f} MB (< 64 MB)")
     print(f"  cp -r yardstick {t['cp -r']:.2f} s")
     if not args.keep:
-        for path in list(archives.values()) + [copy, out]:
+        for path in archives.values():
             remove(path)
 
 

@@ -99,9 +99,34 @@ bool LooksCompressed(const std::uint8_t* data, std::size_t size) {
                        [&](std::string_view signature) { return head.starts_with(signature); });
 }
 
+// Whether deflate may shrink data, told by slices of it compressed at libdeflate's fastest level: the
+// first and last bytes (headers, directories), then the middle, then the quarters, until together
+// they saved a sixtieth of what the slices hold. Compressible data passes with its first slice, at
+// about a hundredth of the cost of compressing the whole; on data that is already compressed (photos,
+// videos, archives, random bytes) the whole attempt, which is slowest there, is saved. Data too small
+// for its slices is always tried.
+bool SlicesShrink(const std::uint8_t* data, std::size_t size, int slices) {
+    constexpr std::size_t kSlice = 16u << 10;
+    if (size < 4 * kSlice * static_cast<std::size_t>(slices)) return true;
+    static constexpr int kOrder[] = {0, 4, 2, 1, 3};  // in quarters of the data
+    auto* compressor = ThreadCompressor(1);
+    thread_local std::vector<std::uint8_t> room(libdeflate_deflate_compress_bound(compressor, kSlice));
+    const std::size_t wanted = static_cast<std::size_t>(slices) * kSlice / 60;
+    std::size_t saved = 0;
+    for (int i = 0; i < std::min(slices, 5); ++i) {
+        const std::uint8_t* slice = data + (size - kSlice) * static_cast<std::size_t>(kOrder[i]) / 4;
+        const std::size_t n =
+            libdeflate_deflate_compress(compressor, slice, kSlice, room.data(), room.size());
+        if (n > 0 && n < kSlice) saved += kSlice - n;
+        if (saved >= wanted) return true;
+    }
+    return false;
+}
+
 struct ChunkOutput {
     std::vector<std::uint8_t> bytes;
     bool stored = false;
+    bool failed = false;  // deflated in full and not smaller
 };
 
 // Stored blocks (not final) for data deflate could not shrink.
@@ -120,7 +145,7 @@ void AppendStoredBlocks(const std::uint8_t* data, std::size_t size, std::vector<
 ChunkOutput CompressChunk(const std::vector<std::uint8_t>& chunk, const std::vector<std::uint8_t>& dictionary,
                           int level, bool attempt) {
     ChunkOutput result;
-    if (attempt) {
+    if (attempt && SlicesShrink(chunk.data(), chunk.size(), 3)) {
         z_stream zs{};
         if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw std::bad_alloc();
@@ -135,6 +160,7 @@ ChunkOutput CompressChunk(const std::vector<std::uint8_t>& chunk, const std::vec
         result.bytes.resize(result.bytes.size() - zs.avail_out);
         deflateEnd(&zs);
         if (rc == Z_OK && zs.avail_in == 0 && result.bytes.size() < chunk.size()) return result;
+        result.failed = true;
     }
     result.bytes.clear();
     result.stored = true;
@@ -208,7 +234,7 @@ EncodedEntry EncodeBuffered(const SourceFile& file, const EncodeSettings& settin
     const std::size_t header = EncryptionHead(settings);
     bool deflated = false;
     if (!settings.store && settings.level > 0 && !input.empty() &&
-        !LooksCompressed(input.data(), input.size())) {
+        !LooksCompressed(input.data(), input.size()) && SlicesShrink(input.data(), input.size(), 5)) {
         auto* compressor = ThreadCompressor(LibdeflateLevel(settings.level));
         const std::size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
         data.Resize(header + bound);
@@ -393,7 +419,10 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
             ChunkOutput chunk = inflight.front().first.get();
             const std::size_t raw = inflight.front().second;
             inflight.pop_front();
-            incompressibleRun = chunk.stored ? incompressibleRun + 1 : 0;
+            // Chunks the slices ruled out count neither way: data that turns compressible is tried again
+            // at once.
+            if (chunk.failed) ++incompressibleRun;
+            if (!chunk.stored) incompressibleRun = 0;
             emit(chunk.bytes.data(), chunk.bytes.size());
             return channel.BytesDone(raw);
         };
@@ -406,7 +435,8 @@ std::optional<CentralRecord> EncodeStreamed(ArchiveBuilder& out, const SourceFil
             crc = static_cast<std::uint32_t>(libdeflate_crc32(crc, chunk->data(), got));
             if (chunkIndex == 0 && LooksCompressed(chunk->data(), got)) incompressibleRun = 2;
             total += got;
-            // Data that did not shrink lately is stored without trying, with a retry now and then.
+            // Data whose full attempts did not shrink lately is stored without trying, with a retry now
+            // and then; each attempt is first judged by a slice.
             const bool attempt = incompressibleRun < 2 || chunkIndex % 16 == 0;
             ++chunkIndex;
             auto dict = std::make_shared<std::vector<std::uint8_t>>(std::move(dictionary));

@@ -1,4 +1,5 @@
 // Adding and extracting through the libraries' exports: levels, stored suffixes, names, selection.
+#include <algorithm>
 #include <random>
 
 #include "enginelib_fixture.h"
@@ -82,6 +83,55 @@ TEST_F(EngineLibTest, StoreSuffixesAreStoredOthersDeflated) {
     EXPECT_EQ(methods.at("src/photo.PNG"), zip::kMethodStored);
     EXPECT_EQ(methods.at("src/old.zip"), zip::kMethodStored);
     EXPECT_EQ(methods.at("src/notes.txt"), zip::kMethodDeflated);
+}
+
+TEST_F(EngineLibTest, DataIsDeflatedWhereItShrinksAndStoredWhereItDoesNot) {
+    // Large data is first judged by slices of it: data that shrinks only in places, or only through
+    // long repeats, must still be deflated; data that is incompressible throughout is stored.
+    std::string repeatedBlock;
+    while (repeatedBlock.size() < (1u << 20)) repeatedBlock += RandomBytes(4096, 5);
+    struct Case {
+        const char* name;
+        std::string data;
+        std::uint16_t method;
+        double atMost;  // of the data's size, when deflated
+    };
+    const Case cases[] = {
+        {"random.bin", RandomBytes(1u << 20, 3), zip::kMethodStored, 1},
+        {"random-middle.bin", Text(512u << 10) + RandomBytes(256u << 10, 4) + Text(512u << 10),
+         zip::kMethodDeflated, 0.75},
+        {"random-block-repeated.bin", repeatedBlock, zip::kMethodDeflated, 0.75},
+        // Like a jar or a jmod: compressed members, then a directory that compresses well.
+        {"container.bin", RandomBytes(1u << 20, 7) + Text(96u << 10), zip::kMethodDeflated, 0.96},
+        // Streamed in chunks: the random chunks are stored, the text after them is deflated at once.
+        {"random-then-text.bin", RandomBytes(9u << 20, 6) + Text(9u << 20), zip::kMethodDeflated, 0.6},
+    };
+    std::filesystem::create_directories(C("src"));
+    for (const auto& c : cases) WriteHostFile(C("src/") + c.name, c.data);
+    for (int level : {1, 6}) {
+        SCOPED_TRACE(level);
+        ZipRequest add;
+        add.archive = "C:\\shapes.zip";
+        add.specs = {"C:\\src\\*.*"};
+        add.level = level;
+        std::filesystem::remove(C("shapes.zip"));
+        ASSERT_EQ(lib.Zip(add), static_cast<std::int32_t>(std::size(cases)));
+        zip::ZipArchiveReader reader("C:\\shapes.zip");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto entry =
+                std::find_if(reader.Entries().begin(), reader.Entries().end(),
+                             [&](const auto& e) { return e.name == std::string("src/") + c.name; });
+            ASSERT_NE(entry, reader.Entries().end());
+            EXPECT_EQ(entry->compressionMethod, c.method);
+            if (c.method == zip::kMethodDeflated)
+                EXPECT_LT(static_cast<double>(entry->compressedSize),
+                          c.atMost * static_cast<double>(entry->uncompressedSize));
+        }
+        std::filesystem::remove_all(C("dest"));
+        ASSERT_EQ(ExtractAllTo("C:\\shapes.zip", "C:\\dest"), static_cast<std::int32_t>(std::size(cases)));
+        EXPECT_TRUE(ReadTree(C("dest/src")) == ReadTree(C("src"))) << "the extracted files equal the sources";
+    }
 }
 
 TEST_F(EngineLibTest, SelectionFollowsRecursionHiddenExclusionsAndFolderNames) {
