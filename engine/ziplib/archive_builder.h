@@ -21,7 +21,7 @@
 namespace vpk::zip {
 
 struct CentralRecord {
-    CentralHeader header;  // 32-bit fields are filled in by Finish
+    CentralHeader header;  // 32-bit fields and lengths are filled in by AddCentral
     std::string storedName;
     std::string extra;  // without a ZIP64 block
     std::string comment;

@@ -167,7 +167,8 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
     // Freed, not only emptied (`= {}` keeps the array): every folder of the tree waits with its listing
     // until the tree is gathered.
     folder.entries = std::vector<FindEntry>();
-    if (folder.files.size() < folder.files.capacity()) folder.files.shrink_to_fit();  // names excluded
+    // Fewer taken than the mask named (excluded, skipped): the room left goes.
+    if (folder.files.size() < folder.files.capacity()) folder.files.shrink_to_fit();
 }
 
 namespace {
