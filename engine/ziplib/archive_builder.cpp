@@ -15,6 +15,8 @@ namespace vpk::zip {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::uint64_t kWritebackStep = 16u << 20;
+// A block of the central directory; one header (at most 46 bytes and three fields of 64 KiB) always fits.
+constexpr std::size_t kCentralBlock = 1 << 20;
 // Smaller copies are done at once: a hand-over to the copying thread would cost more than it saves.
 constexpr std::uint64_t kBackgroundCopy = 256u << 10;
 
@@ -190,21 +192,34 @@ void ArchiveBuilder::RollBack(std::uint64_t offset) {
     position_ = offset;
 }
 
+void ArchiveBuilder::AddCentral(const CentralHeader& header, std::string_view storedName,
+                                std::string_view extra, std::string_view comment, const Zip64Values& wide) {
+    // The most this header can take: its fixed part, its fields and a ZIP64 block of three values.
+    const std::size_t most = kCentralHeaderSize + storedName.size() + extra.size() + comment.size() + 4 + 24;
+    if (central_.empty() || central_.back().capacity() - central_.back().size() < most) {
+        central_.emplace_back();
+        central_.back().reserve(std::max(kCentralBlock, most));
+    }
+    AppendCentralRecord(central_.back(), header, storedName, extra, comment, wide, MadeByOnZip64::Raise);
+    ++centralCount_;
+}
+
+void ArchiveBuilder::AddCentral(const CentralRecord& record) {
+    Zip64Values wide;
+    wide.uncompressedSize = record.uncompressedSize;
+    wide.compressedSize = record.compressedSize;
+    wide.localHeaderOffset = record.localHeaderOffset;
+    AddCentral(record.header, record.storedName, record.extra, record.comment, wide);
+}
+
 void ArchiveBuilder::Finish(const std::string& comment) {
     const std::uint64_t directoryOffset = position_;
-    std::string bytes;
-    for (const auto& record : central_) {
-        Zip64Values wide;
-        wide.uncompressedSize = record.uncompressedSize;
-        wide.compressedSize = record.compressedSize;
-        wide.localHeaderOffset = record.localHeaderOffset;
-        bytes.clear();
-        AppendCentralRecord(bytes, record.header, record.storedName, record.extra, record.comment, wide,
-                            MadeByOnZip64::Raise);
-        Write(bytes.data(), bytes.size());
+    for (std::string& block : central_) {
+        Write(block.data(), block.size());
+        block = std::string();
     }
-    bytes.clear();
-    AppendEndRecords(bytes, central_.size(), position_ - directoryOffset, directoryOffset, comment);
+    std::string bytes;
+    AppendEndRecords(bytes, centralCount_, position_ - directoryOffset, directoryOffset, comment);
     Write(bytes.data(), bytes.size());
     Flush();
     WaitForCopies();

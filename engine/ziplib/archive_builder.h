@@ -2,11 +2,15 @@
 // Writes a new archive file: entries in order (new ones and raw copies of old ones), then the central
 // directory with ZIP64 records where sizes, offsets or the entry count need them. Writes are buffered;
 // a failed entry can be rolled back; the file is synced by Finish. Failures raise PlatformError.
+//
+// Each entry's central header is final once its data is written, so it is kept as the bytes it will be
+// written as (about 110 bytes for a short name), not as a record with strings of its own.
 #include <cstdint>
 #include <deque>
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/zipshared/zip_directory_writer.h"
@@ -17,7 +21,7 @@
 namespace vpk::zip {
 
 struct CentralRecord {
-    CentralHeader header;  // 32-bit fields are filled in by Finish
+    CentralHeader header;  // 32-bit fields and lengths are filled in by AddCentral
     std::string storedName;
     std::string extra;  // without a ZIP64 block
     std::string comment;
@@ -42,11 +46,12 @@ class ArchiveBuilder {
     // Drops everything written from offset on (an entry that failed halfway).
     void RollBack(std::uint64_t offset);
 
-    // Room for the central records to come, so the list is not copied while it grows (an update of a
-    // large archive would hold it twice at that moment).
-    void ReserveCentral(std::size_t count) { central_.reserve(count); }
-    void AddCentral(CentralRecord record) { central_.push_back(std::move(record)); }
-    std::size_t EntryCount() const { return central_.size(); }
+    // The central header of the entry just written. header gives every field but the lengths, the
+    // 32-bit sizes and the offset, which follow from the rest (ZIP64 block included).
+    void AddCentral(const CentralHeader& header, std::string_view storedName, std::string_view extra,
+                    std::string_view comment, const Zip64Values& wide);
+    void AddCentral(const CentralRecord& record);
+    std::uint64_t EntryCount() const { return centralCount_; }
 
     // Central directory, end records and comment; flushed and synced to the medium, then closed.
     void Finish(const std::string& comment);
@@ -62,7 +67,10 @@ class ArchiveBuilder {
     std::uint64_t position_ = 0;       // logical end, buffer included
     std::uint64_t flushed_ = 0;        // bytes already in the file
     std::uint64_t writebackFrom_ = 0;  // bytes before it are on their way to the medium
-    std::vector<CentralRecord> central_;
+    // The central directory so far, in blocks that are filled and never moved (a directory growing by
+    // doubling would be held twice at that moment).
+    std::vector<std::string> central_;
+    std::uint64_t centralCount_ = 0;
     // A copy not done yet: it follows the bytes already in the file (the buffer is empty meanwhile).
     File* copyInput_ = nullptr;
     std::uint64_t copyOffset_ = 0;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,47 +31,69 @@ bool TwinOnDisk(std::string_view entryName, const SourceFile& file) {
 
 }  // namespace
 
-std::vector<int> MatchOldEntries(const std::vector<ZipDirEntry>& entries,
-                                 const std::vector<SourceFile>& files) {
-    std::unordered_map<std::string_view, int> exact;
-    std::unordered_map<std::string_view, int, CaseBlindHasher, CaseBlindEqual> caseBlind;
-    exact.reserve(entries.size());
-    caseBlind.reserve(entries.size());
-    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-        exact.emplace(entries[static_cast<std::size_t>(i)].name, i);
-        caseBlind.emplace(entries[static_cast<std::size_t>(i)].name, i);
+EntryFacts EntryFacts::Of(const ZipDirEntry& entry) {
+    EntryFacts facts;
+    facts.size = entry.uncompressedSize;
+    // A UTC time compares whatever the time zone of either run; an entry without one has only its
+    // local DOS time.
+    if (const auto utc = ExtraModificationTime(entry.Extra())) {
+        facts.utcTime = *utc;
+        facts.hasUtcTime = true;
     }
+    facts.dosDateTime = entry.dateTime;
+    facts.unixMode = EntryUnixMode(entry).value_or(0);
+    return facts;
+}
+
+void OldEntries::Reserve(std::size_t count) {
+    nameStarts_.reserve(count + 1);
+    facts_.reserve(count);
+}
+
+void OldEntries::Add(const ZipDirEntry& entry) {
+    names_ += entry.name;
+    nameStarts_.push_back(names_.size());
+    facts_.push_back(EntryFacts::Of(entry));
+}
+
+std::vector<int> MatchOldEntries(const OldEntries& entries, const SourceList& files) {
     std::vector<int> match(files.size(), -1);
-    std::vector<bool> taken(entries.size(), false);
-    for (std::size_t f = 0; f < files.size(); ++f) {
-        const auto it = exact.find(files[f].entryName);
-        if (it == exact.end() || taken[static_cast<std::size_t>(it->second)]) continue;
-        match[f] = it->second;
-        taken[static_cast<std::size_t>(it->second)] = true;
+    std::vector<bool> taken(entries.Size(), false);
+    // One map at a time, each entry's first spelling kept: the case-blind one is made only for files
+    // left without an exact match.
+    {
+        std::unordered_map<std::string_view, int> exact;
+        exact.reserve(entries.Size());
+        for (int i = 0; i < static_cast<int>(entries.Size()); ++i)
+            exact.emplace(entries.Name(static_cast<std::size_t>(i)), i);
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            const auto it = exact.find(files[f].entryName);
+            if (it == exact.end() || taken[static_cast<std::size_t>(it->second)]) continue;
+            match[f] = it->second;
+            taken[static_cast<std::size_t>(it->second)] = true;
+        }
     }
+    if (std::find(match.begin(), match.end(), -1) == match.end()) return match;
+    std::unordered_map<std::string_view, int, CaseBlindHasher, CaseBlindEqual> caseBlind;
+    caseBlind.reserve(entries.Size());
+    for (int i = 0; i < static_cast<int>(entries.Size()); ++i)
+        caseBlind.emplace(entries.Name(static_cast<std::size_t>(i)), i);
     for (std::size_t f = 0; f < files.size(); ++f) {
         if (match[f] >= 0) continue;
         const auto it = caseBlind.find(files[f].entryName);
         if (it == caseBlind.end() || taken[static_cast<std::size_t>(it->second)]) continue;
-        if (TwinOnDisk(entries[static_cast<std::size_t>(it->second)].name, files[f])) continue;
+        if (TwinOnDisk(entries.Name(static_cast<std::size_t>(it->second)), files[f])) continue;
         match[f] = it->second;
         taken[static_cast<std::size_t>(it->second)] = true;
     }
     return match;
 }
 
-bool FileChanged(const SourceFile& file, const ZipDirEntry& entry) {
-    if (file.size != entry.uncompressedSize) return true;
-    // A UTC time compares whatever the time zone of either run; an entry without one has only its
-    // local DOS time.
-    if (const auto utc = ExtraModificationTime(entry.Extra())) {
-        if (*utc != file.mtime) return true;
-    } else if (file.dosDateTime != entry.dateTime) {
-        return true;
-    }
+bool FileChanged(const SourceFile& file, const EntryFacts& entry) {
+    if (file.size != entry.size) return true;
+    if (entry.hasUtcTime ? entry.utcTime != file.mtime : file.dosDateTime != entry.dosDateTime) return true;
     // A changed mode (a key made private, a script made executable) is a change to back up.
-    const auto mode = EntryUnixMode(entry);
-    return mode && file.mode != 0 && *mode != (file.mode & 0xFFFF);
+    return entry.unixMode != 0 && file.mode != 0 && entry.unixMode != (file.mode & 0xFFFF);
 }
 
 bool InSelectionScope(std::string_view entryName, const std::vector<SelectionScope>& scopes, bool recurse,

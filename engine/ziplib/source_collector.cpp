@@ -79,16 +79,19 @@ bool SourceCollector::FieldEqual::operator()(std::size_t a, std::size_t b) const
     return (*files)[a].*field == (*files)[b].*field;
 }
 
-void SourceCollector::Add(SourceFile file) {
-    // Skipped when the file was reached already (two specifications, or one folder spelled two ways),
-    // or when another file took its entry name (names without their folders).
-    files_.push_back(std::move(file));
-    const std::size_t added = files_.size() - 1;
-    if (!names_.insert(added).second) {
-        files_.pop_back();
-    } else if (!files_.back().hostPath.empty() && !hosts_.insert(added).second) {
-        names_.erase(added);
-        files_.pop_back();
+void SourceCollector::AddBlock(std::vector<SourceFile> files) {
+    files_.TakeBlock(std::move(files));
+    for (std::size_t i = 0; i < files_.BlockSize(); ++i) {
+        // Skipped when the file was reached already (two specifications, or one folder spelled two
+        // ways), or when another file took its entry name (names without their folders).
+        files_.AddNext();
+        const std::size_t added = files_.size() - 1;
+        if (!names_.insert(added).second) {
+            files_.DropLast();
+        } else if (!files_[added].hostPath.empty() && !hosts_.insert(added).second) {
+            names_.erase(added);
+            files_.DropLast();
+        }
     }
 }
 
@@ -102,9 +105,21 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
     folder.listedEmpty = folder.entries.empty();
     // A link is never followed: one to a folder is stored as a link, not gone into.
     const auto isLink = [](const FindEntry& e) { return S_ISLNK(e.hostMode); };
+    const auto named = [&](const FindEntry& e) {
+        if ((e.attributes & kAttrDirectory) && !isLink(e)) return false;
+        return spelledOnly ? e.name == mask : everyName || WildcardMatch(mask, e.name);
+    };
+    // The folder's files are kept as they are for the rest of the run: the array is sized for the
+    // names the mask takes, not grown by doubling.
+    const bool ownEntry = folder.folderEntry && (options_.folderEntries || folder.listedEmpty);
+    folder.files.reserve(
+        static_cast<std::size_t>(std::count_if(folder.entries.begin(), folder.entries.end(), named)) +
+        (ownEntry ? 1 : 0));
+    // Each folder has its own entry when asked; an empty one always, or it would not come back.
+    if (ownEntry) folder.files.push_back(std::move(*folder.folderEntry));
+    folder.folderEntry.reset();
     for (auto& entry : folder.entries) {
-        if ((entry.attributes & kAttrDirectory) && !isLink(entry)) continue;
-        if (spelledOnly ? entry.name != mask : !everyName && !WildcardMatch(mask, entry.name)) continue;
+        if (!named(entry)) continue;
         std::string path = Join(folder.path, entry.name);
         if (!options_.skipPath.empty() && SameText(path, options_.skipPath)) continue;
         if (Excluded(path, entry.name)) continue;
@@ -149,20 +164,29 @@ void SourceCollector::Select(ScannedFolder& folder, const std::string& mask) con
             folder.subfolders.push_back(std::move(sub));
         }
     }
-    folder.entries = {};
+    // Freed, not only emptied (`= {}` keeps the array): every folder of the tree waits with its listing
+    // until the tree is gathered.
+    folder.entries = std::vector<FindEntry>();
+    // Fewer taken than the mask named (excluded, skipped): the room left goes.
+    if (folder.files.size() < folder.files.capacity()) folder.files.shrink_to_fit();
 }
+
+namespace {
+
+// Files and folder entries the scanned tree gives at most (some may be dropped as taken already).
+std::size_t CountGiven(const ScannedFolder& folder) {
+    std::size_t count = folder.files.size();
+    for (const auto& sub : folder.subfolders) count += CountGiven(*sub);
+    return count;
+}
+
+}  // namespace
 
 void SourceCollector::Gather(ScannedFolder& folder, bool& found) {
     if (!folder.files.empty()) found = true;
-    for (auto& file : folder.files) Add(std::move(file));
-    folder.files = {};
+    AddBlock(std::move(folder.files));
     for (auto& line : folder.skipped) skipped_.push_back(std::move(line));
     for (auto& sub : folder.subfolders) {
-        // Each folder has its own entry when asked; an empty one always, or it would not come back.
-        if (sub->folderEntry && (options_.folderEntries || sub->listedEmpty)) {
-            found = true;
-            Add(std::move(*sub->folderEntry));
-        }
         Gather(*sub, found);
         sub.reset();  // done with: memory stays at what the list itself holds
     }
@@ -210,6 +234,7 @@ bool SourceCollector::AddSpec(const std::string& rawSpec) {
     const std::uint32_t hiddenMask = options_.hidden ? (kAttrHidden | kAttrSystem) : 0;
     ScanFolderTree(root, kAttrDirectory | kAttrReadOnly | kAttrArchive | hiddenMask,
                    [&](ScannedFolder& listed) { Select(listed, mask); });
+    files_.Reserve(files_.size() + CountGiven(root));
     bool found = false;
     Gather(root, found);
     return found;

@@ -32,7 +32,7 @@ class SourceCollector {
 
     // Adds the files of one specification; false when it matched nothing.
     bool AddSpec(const std::string& spec);
-    std::vector<SourceFile> TakeFiles() { return std::move(files_); }  // once every spec is in
+    SourceList TakeFiles() { return std::move(files_); }  // once every spec is in
     // What each specification added so far selects (matched or not).
     const std::vector<SelectionScope>& Scopes() const { return scopes_; }
     // Names the specifications reached that are never opened (pipes, sockets, devices), with why.
@@ -46,23 +46,24 @@ class SourceCollector {
     void Gather(ScannedFolder& folder, bool& found);
     bool Excluded(const std::string& path, const std::string& name) const;
     std::string EntryName(std::string name) const;
-    void Add(SourceFile file);
+    // Adds the files of one folder (its own entry first, when it has one), skipping those taken already.
+    void AddBlock(std::vector<SourceFile> files);
 
     // Files by one of their names (an index into files_ stands for the file's field), exactly: on this
     // host, names differing only in case are different files.
     struct FieldHash {
-        const std::vector<SourceFile>* files;
+        const SourceList* files;
         std::string SourceFile::*field;
         std::size_t operator()(std::size_t i) const;
     };
     struct FieldEqual {
-        const std::vector<SourceFile>* files;
+        const SourceList* files;
         std::string SourceFile::*field;
         bool operator()(std::size_t a, std::size_t b) const;
     };
 
     CollectOptions options_;
-    std::vector<SourceFile> files_;
+    SourceList files_;
     std::vector<SelectionScope> scopes_;
     std::vector<std::string> skipped_;
     std::unordered_set<std::size_t, FieldHash, FieldEqual> names_;  // entry names taken

@@ -107,6 +107,64 @@ struct EncodeItem {
 
 using EncodePipeline = OrderedPipeline<EncodeItem, EncodeBatch>;
 
+// Copies entries of the old archive into the new one, raw, in directory order (the order of a plan). A
+// walk of the old directory gives each entry as its turn comes, so only that one is held; the local
+// headers of entries lying close together are read through one window of the old archive.
+class OldEntryCopier {
+  public:
+    OldEntryCopier(ZipArchiveReader& old, const OldEntries& entries) : old_(old), entries_(entries) {}
+
+    void Copy(std::size_t index, ArchiveBuilder& out) {
+        const ZipDirEntry& entry = Reach(index);
+        const std::uint64_t at = entry.localHeaderOffset;
+        const std::size_t need = kLocalHeaderSize + entry.nameLength;
+        if (at < windowStart_ || at - windowStart_ > windowSize_ ||
+            need > windowSize_ - (at - windowStart_)) {
+            window_.resize(std::max(kHeaderWindow, need));
+            windowStart_ = at;
+            windowSize_ = entry.damage == EntryDamage::None
+                              ? old_.Input().ReadAt(window_.data(), window_.size(), at)
+                              : 0;
+        }
+        const EntryData where = old_.Locate(entry, window_.data(), windowStart_, windowSize_);
+        CentralHeader header = CentralHeaderOf(entry);
+        header.diskNumberStart = 0;
+        Zip64Values wide;
+        wide.uncompressedSize = entry.uncompressedSize;
+        wide.compressedSize = entry.compressedSize;
+        wide.localHeaderOffset = out.Position();
+        out.CopyFrom(old_.Input(), where.headerOffset, where.End() - where.headerOffset);
+        out.AddCentral(header, entry.StoredName(), RemoveExtraField(entry.Extra(), kExtraZip64),
+                       entry.StoredComment(), wide);
+    }
+
+  private:
+    // Bytes read at a local header: the header and its name, and the next headers when entries are small.
+    static constexpr std::size_t kHeaderWindow = 8 << 10;
+
+    // The entry at index, read by the walk; indexes only ever grow.
+    const ZipDirEntry& Reach(std::size_t index) {
+        if (!walk_) walk_.emplace(old_.Walk());
+        while (walked_ <= index) {
+            if (!walk_->Next(entry_)) break;
+            ++walked_;
+        }
+        // The directory read again must be the one the plan was made from.
+        if (walked_ != index + 1 || entry_.name != entries_.Name(index))
+            throw ZipFormatError("the archive changed while it was read: " + old_.Input().Path());
+        return entry_;
+    }
+
+    ZipArchiveReader& old_;
+    const OldEntries& entries_;
+    std::optional<ZipDirectoryWalk> walk_;
+    ZipDirEntry entry_;
+    std::size_t walked_ = 0;  // entries the walk gave
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowSize_ = 0;
+};
+
 }  // namespace
 
 ZipJobOptions ZipJobOptions::FromCommand(const ZipCommand& c) {
@@ -163,9 +221,13 @@ std::int32_t ZipJob::RunGuarded() {
     }
     const std::string archive = Fs().FullPath(options_.archive);
     std::optional<ZipArchiveReader> old;
+    OldEntries entries;  // of old, as far as the plan needs them
     if (Fs().FileExists(archive)) {
         try {
-            old.emplace(archive, options_.codePage);
+            old.emplace(
+                archive, options_.codePage, EntryKeeping::HookOnly,
+                [&](const ZipDirEntry& entry) { entries.Add(entry); },
+                [&](std::size_t count) { entries.Reserve(count); });
         } catch (const std::exception& e) {
             // A damaged archive is never overwritten: repair it first.
             Report(kLibErrArchive,
@@ -178,19 +240,19 @@ std::int32_t ZipJob::RunGuarded() {
     }
 
     std::vector<PlanItem> plan;
-    std::vector<SourceFile> sources;
+    SourceList sources;
     std::int32_t changed = 0;
     std::int32_t removed = 0;  // entries of files that left the selection
     std::vector<int> storedSources;
 
     if (options_.deleteEntries) {
-        const auto& entries = old->Entries();
         EntrySelection selection(options_.specs, options_.selection);
-        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-            const auto& entry = entries[static_cast<std::size_t>(i)];
-            if (selection.Selects(entry.name)) {
+        plan.reserve(entries.Size());
+        for (int i = 0; i < static_cast<int>(entries.Size()); ++i) {
+            const std::string_view name = entries.Name(static_cast<std::size_t>(i));
+            if (selection.Selects(name)) {
                 ++changed;
-                if (options_.verbose) Report(kLibOk, "deleting: " + BackslashName(entry.name));
+                if (options_.verbose) Report(kLibOk, "deleting: " + BackslashName(name));
             } else {
                 plan.push_back({i, -1});
             }
@@ -221,8 +283,8 @@ std::int32_t ZipJob::RunGuarded() {
         std::vector<int> replacement;
         std::vector<int> oldIndex(sources.size(), -1);
         if (old) {
-            replacement.assign(old->Entries().size(), -1);
-            oldIndex = MatchOldEntries(old->Entries(), sources);
+            replacement.assign(entries.Size(), -1);
+            oldIndex = MatchOldEntries(entries, sources);
         }
         std::vector<int> added;
         for (int s = 0; s < static_cast<int>(sources.size()); ++s) {
@@ -232,22 +294,24 @@ std::int32_t ZipJob::RunGuarded() {
                 if (!options_.freshen) added.push_back(s);
                 continue;
             }
-            const auto& entry = old->Entries()[static_cast<std::size_t>(index)];
             // Update and freshen replace an entry only when its file changed.
-            if ((options_.update || options_.freshen) && !FileChanged(file, entry)) continue;
+            if ((options_.update || options_.freshen) &&
+                !FileChanged(file, entries.Facts(static_cast<std::size_t>(index))))
+                continue;
             replacement[static_cast<std::size_t>(index)] = s;
         }
         std::vector<bool> matched(replacement.size(), false);
         for (int index : oldIndex)
             if (index >= 0) matched[static_cast<std::size_t>(index)] = true;
+        plan.reserve(replacement.size() + added.size());
         for (int i = 0; i < static_cast<int>(replacement.size()); ++i) {
-            const auto& entry = old->Entries()[static_cast<std::size_t>(i)];
+            const std::string_view name = entries.Name(static_cast<std::size_t>(i));
             // An update leaves the archive holding what the selection names: an entry whose file is gone
             // from it (deleted, now excluded) goes. Entries outside every specification stay.
             if (options_.update && !matched[static_cast<std::size_t>(i)] &&
-                InSelectionScope(entry.name, collector.Scopes(), options_.recurse, options_.dirNames)) {
+                InSelectionScope(name, collector.Scopes(), options_.recurse, options_.dirNames)) {
                 ++removed;
-                if (options_.verbose) Report(kLibOk, "removing: " + BackslashName(entry.name));
+                if (options_.verbose) Report(kLibOk, "removing: " + BackslashName(name));
                 continue;
             }
             plan.push_back({i, replacement[static_cast<std::size_t>(i)]});
@@ -258,9 +322,13 @@ std::int32_t ZipJob::RunGuarded() {
         std::vector<bool> planned(sources.size(), false);
         for (const auto& item : plan)
             if (item.sourceIndex >= 0) planned[static_cast<std::size_t>(item.sourceIndex)] = true;
-        for (std::size_t s = 0; s < sources.size(); ++s)
-            if (!planned[s]) sources[s] = SourceFile{};
-        sources.shrink_to_fit();  // the room left by the list's last doubling
+        for (std::size_t s = 0; s < sources.size(); ++s) {
+            if (planned[s]) continue;
+            // Moved out to be freed: assigning an empty file would keep each name's heap block (a string
+            // assigned a short one keeps its room).
+            const SourceFile gone = std::move(sources[s]);
+            sources[s] = SourceFile{};
+        }
     }
     // The folder scan and the matching are over: what they held goes back to the system before the
     // archive is written, instead of staying resident for the rest of the run.
@@ -307,7 +375,6 @@ std::int32_t ZipJob::RunGuarded() {
         return 0;
     }
     ArchiveBuilder out(tempPath_);
-    out.ReserveCentral(plan.size());
     // A self-extracting archive keeps its stub: the new archive starts with the same bytes, and its
     // offsets count them, as they did in the old one.
     if (old && old->DataStart() > 0) out.CopyFrom(old->Input(), 0, old->DataStart());
@@ -316,20 +383,10 @@ std::int32_t ZipJob::RunGuarded() {
         settings.store = HasStoreSuffix(file.entryName, options_.storeSuffixes);
         return settings;
     };
+    std::optional<OldEntryCopier> copier;
     auto copyOld = [&](int index) {
-        const ZipDirEntry& entry = old->Entries()[static_cast<std::size_t>(index)];
-        const EntryData where = old->Locate(entry);
-        CentralRecord record;
-        record.header = CentralHeaderOf(entry);
-        record.storedName = entry.StoredName();
-        record.extra = RemoveExtraField(entry.Extra(), kExtraZip64);
-        record.comment = entry.StoredComment();
-        record.uncompressedSize = entry.uncompressedSize;
-        record.compressedSize = entry.compressedSize;
-        record.localHeaderOffset = out.Position();
-        record.header.diskNumberStart = 0;
-        out.CopyFrom(old->Input(), where.headerOffset, where.End() - where.headerOffset);
-        out.AddCentral(std::move(record));
+        if (!copier) copier.emplace(*old, entries);
+        copier->Copy(static_cast<std::size_t>(index), out);
     };
 
     PipelineLimits limits;
@@ -389,7 +446,7 @@ std::int32_t ZipJob::RunGuarded() {
             slot.data.Release();
         }
         if (record) {
-            out.AddCentral(std::move(*record));
+            out.AddCentral(*record);
             storedSources.push_back(item.sourceIndex);
             ++changed;
             if (options_.verbose) Report(kLibOk, "adding: " + BackslashName(entryName));

@@ -27,11 +27,16 @@ class OpenFileSource : public ArchiveSource {
 }  // namespace
 
 ZipArchiveReader::ZipArchiveReader(std::string_view path, CodePageOpts codePage, EntryKeeping keeping,
-                                   const std::function<void(const ZipDirEntry&)>& each)
+                                   const std::function<void(const ZipDirEntry&)>& each,
+                                   const std::function<void(std::size_t)>& expect)
     : file_(path, File::Mode::Read), source_(std::make_unique<OpenFileSource>(file_)), codePage_(codePage) {
     fileSize_ = file_.Size();
     ZipDirectory directory;
     ZipDirReaderHooks hooks;
+    hooks.expect = [&](std::size_t count) {
+        headerOffsets_.reserve(count);
+        if (expect) expect(count);
+    };
     hooks.entry = [&](int, const ZipDirEntry& entry) {
         headerOffsets_.push_back(entry.localHeaderOffset);
         if (each) each(entry);

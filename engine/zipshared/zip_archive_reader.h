@@ -43,10 +43,12 @@ class ZipArchiveReader {
     // rule codePage (zip_names.h).
     // With EntryKeeping::HookOnly, Entries() stays empty and each entry goes to each instead, in
     // directory order, before the checks of the whole directory are done (an overlap then still
-    // refuses the archive).
+    // refuses the archive). expect, when given, learns first how many entries to expect
+    // (ZipDirReaderHooks::expect).
     explicit ZipArchiveReader(std::string_view path, CodePageOpts codePage = CodePageOpts::cpAuto,
                               EntryKeeping keeping = EntryKeeping::Keep,
-                              const std::function<void(const ZipDirEntry&)>& each = {});
+                              const std::function<void(const ZipDirEntry&)>& each = {},
+                              const std::function<void(std::size_t)>& expect = {});
     ~ZipArchiveReader();
 
     const std::vector<ZipDirEntry>& Entries() const { return entries_; }

@@ -90,6 +90,7 @@ class DirectoryWalk {
         } else {
             spans_.reserve(expected);
         }
+        if (hooks_.expect) hooks_.expect(expected);
         std::uint64_t read = 0;
         ZipDirEntry entry;
         while (Next(entry)) {
@@ -107,7 +108,7 @@ class DirectoryWalk {
                  std::to_string(where.entriesTotal) + " recorded, " + std::to_string(read) + " read");
         const bool overlap = keep ? zip::EntriesOverlap(out_.entries, SpanOf)
                                   : zip::EntriesOverlap(spans_, [](const zip::EntrySpan& s) { return s; });
-        spans_ = {};
+        spans_ = std::vector<zip::EntrySpan>();  // freed (`= {}` would keep the array)
         out_.overlapping = overlap;
         if (overlap) Warn(zipmsg::kOverlappingEntries);
         const auto adjusted = static_cast<std::int64_t>(prefix_) + bias_;

@@ -62,6 +62,9 @@ struct ZipDirReaderHooks {
     // 10203, 10204, 11049 …; detail follows the table text (the damaged entry's name, the counts).
     std::function<void(int messageId, std::string_view detail)> warn;
     std::function<void(int seqNo, const ZipDirEntry& entry)> entry;  // per entry, from 1
+    // Before the first entry: how many the directory should hold (its count, capped by what the file
+    // could hold), so that what is kept per entry is reserved once.
+    std::function<void(std::size_t count)> expect;
     // Another piece of a multi-disk set, opened for reading; nullptr when it cannot be had. The
     // source stays owned by the caller and valid until the next call.
     std::function<ArchiveSource*(std::uint32_t disk)> openDisk;

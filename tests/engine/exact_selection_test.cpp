@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/zip_engine.h"
+#include "engine/zipshared/zip_format.h"
 #include "platform/file_system.h"
 #include "platform/host_path.h"
 #include "support/test_support.h"
@@ -138,6 +139,58 @@ TEST_F(ExactSelectionTest, EachListedNameSelectsExactlyItsEntry) {
         rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
         EXPECT_EQ(Listed(), rest);
     }
+}
+
+// Each central header of the archive in bytes, in directory order, its local header offset zeroed (an
+// entry removed before it moves its data).
+std::vector<std::string> CentralHeaders(const std::string& archive) {
+    const std::string bytes = test::ReadHostFile(archive);
+    const auto* end =
+        reinterpret_cast<const std::uint8_t*>(bytes.data() + bytes.size() - zip::kEndRecordSize);
+    std::size_t at = zip::Get32(end + 16);
+    std::vector<std::string> headers;
+    for (std::uint16_t i = 0; i < zip::Get16(end + 10); ++i) {
+        const auto* h = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
+        const std::size_t size =
+            zip::kCentralHeaderSize + zip::Get16(h + 28) + zip::Get16(h + 30) + zip::Get16(h + 32);
+        std::string header = bytes.substr(at, size);
+        test::Patch32(header, 42, 0);
+        headers.push_back(std::move(header));
+        at += size;
+    }
+    return headers;
+}
+
+TEST_F(ExactSelectionTest, DeletingAnEntryKeepsEveryOtherCentralHeaderByteForByte) {
+    // Beside the names of every encoding class: an entry comment, an extra block nobody here reads, and
+    // an entry marked encrypted (copied raw, never opened).
+    test::TestEntry commented;
+    commented.name = "commented.txt";
+    commented.comment = "what this file is";
+    test::TestEntry withExtra;
+    withExtra.name = "extra.txt";
+    withExtra.extra = std::string(
+        "\xFE\xCA\x04\x00"
+        "abcd",
+        8);
+    test::TestEntry encrypted;
+    encrypted.name = "secret.bin";
+    encrypted.flags = zip::kFlagEncrypted;
+    encrypted.host = 3;
+    for (test::TestEntry* e : {&commented, &withExtra, &encrypted}) {
+        e->data = "data of " + e->name;
+        entries_.push_back(*e);
+    }
+    bytes_ = test::BuildTestArchive(entries_);
+    const std::string archive = Open("copy.zip");
+    const std::vector<std::string> before = CentralHeaders(archive);
+    ASSERT_EQ(before.size(), entries_.size());
+    // The first goes: every other entry is copied to another place.
+    engine_.FSpecArgs() = {cases_[0].listed};
+    engine_.SetSpecMatching(SpecMatch::ExactNames);
+    engine_.DeleteFiles();
+    ASSERT_EQ(engine_.SuccessCount(), 1);
+    EXPECT_EQ(CentralHeaders(archive), std::vector<std::string>(before.begin() + 1, before.end()));
 }
 
 TEST_F(ExactSelectionTest, PatternsFollowTheDosRuleAndMissingNamesAreReported) {
