@@ -159,13 +159,13 @@ def main():
                 ["ours1.zip", "ours6.zip", "7z1.zip", "7z5.zip", "bsd1.zip", "bsd6.zip", "upd_ours.zip", "upd_7z.zip"]}
     # A run that writes a tree writes a new one: out-1, out-2, ... Deleting the last run's tree just
     # before would measure the file system instead of the tools. On ext4 without a journal (the disk of
-    # the machines this was written on) a new inode is never one freed in the last minute (several if
-    # its table block is still dirty), and the allocator tests every such inode on its way to a free
-    # one: after 39,000 deletions each tool spent most of an extraction in that search (bsdtar 20 s
-    # instead of 3 s). Trees are deleted after their measurements, and a minute passes before the next
-    # trees are written.
+    # the machines this was written on) a new inode is never one freed in the last minute (six minutes
+    # while its table block is dirty, which new files in the same block make it), and the allocator tests
+    # every such inode on its way to a free one: after 39,000 deletions each tool spent most of an
+    # extraction in that search (bsdtar 20 s instead of 3 s). So every tree stays until the end (about
+    # 8 GB), and a bench started within minutes of another one's end waits for its deletions to age.
     trees = []
-    deleted = [0.0]
+    deletion_mark = os.path.join(work, ".trees-deleted")  # when the last run's trees were deleted
 
     def new_tree(name):
         path = os.path.join(work, f"{name}-{len(trees) + 1}")
@@ -180,15 +180,21 @@ def main():
             remove(path)
         trees.clear()
         os.sync()
-        deleted[0] = time.monotonic()
+        with open(deletion_mark, "w") as f:
+            f.write(str(time.time()))
 
     def settle():
-        wait = deleted[0] + 65 - time.monotonic()
-        if deleted[0] and wait > 0:
+        try:
+            with open(deletion_mark) as f:
+                wait = float(f.read()) + 370 - time.time()
+        except (OSError, ValueError):
+            return
+        if wait > 0:
+            print(f"  (waiting {wait:.0f} s for the last run's deletions to age)", flush=True)
             time.sleep(wait)
 
+    settle()
     measure(("cp -r", lambda: new_tree("copy"), lambda: ["cp", "-r", "corpus", os.path.basename(trees[-1])]))
-    delete_trees()
     for level, ours, seven, bsd, mx in [(1, "ours1.zip", "7z1.zip", "bsd1.zip", "1"), (6, "ours6.zip", "7z5.zip", "bsd6.zip", "5")]:
         measure((f"build L{level} vpk", lambda a=archives[ours]: remove(a),
                  [vpk, "add", ours, "corpus", "-r", "-l", str(level)]),
