@@ -33,9 +33,10 @@ struct OwnDescriptor {
 
 // Copies size bytes from offset `from` of input to offset `to` of output, neither descriptor's file
 // position used. The kernel copies when it can (no round trip through our buffers); what it cannot
-// copy is read and written here. Writeback of the copied bytes starts as they come.
+// copy is read and written here. Writeback of the copied bytes starts as they come, the last of them
+// too when startTail says so.
 void CopyRange(int input, std::uint64_t from, std::uint64_t size, int output, std::uint64_t to,
-               const std::string& inputPath) {
+               const std::string& inputPath, bool startTail) {
     std::uint64_t writebackFrom = to;
     auto startWriteback = [&](bool all) {
         if (to - writebackFrom < kWritebackStep && !(all && to > writebackFrom)) return;
@@ -73,7 +74,7 @@ void CopyRange(int input, std::uint64_t from, std::uint64_t size, int output, st
         size -= static_cast<std::uint64_t>(got);
         startWriteback(false);
     }
-    startWriteback(true);
+    if (startTail) startWriteback(true);
 }
 }  // namespace
 
@@ -139,7 +140,10 @@ void ArchiveBuilder::FlushCopy() {
     copyInput_ = nullptr;
     const std::uint64_t at = flushed_;
     if (copySize_ < kBackgroundCopy) {
-        CopyRange(input.Descriptor(), copyOffset_, copySize_, file_.Descriptor(), at, input.Path());
+        // Its writeback starts with the bytes around it, once enough of them are written.
+        CopyRange(input.Descriptor(), copyOffset_, copySize_, file_.Descriptor(), at, input.Path(), false);
+        flushed_ += copySize_;
+        StartWriteback();
     } else {
         if (!copier_) copier_.emplace(1);
         // The thread copies through a descriptor of its own: the input may be closed before the copy
@@ -147,17 +151,17 @@ void ArchiveBuilder::FlushCopy() {
         auto in = std::make_shared<OwnDescriptor>(input.Descriptor());
         copies_.push_back(
             copier_->Submit([in, from = copyOffset_, size = copySize_, out = file_.Descriptor(), at,
-                             path = input.Path()] { CopyRange(in->fd, from, size, out, at, path); }));
+                             path = input.Path()] { CopyRange(in->fd, from, size, out, at, path, true); }));
         // Copies already done are let go, so that their errors show early and the list stays short.
         while (!copies_.empty() &&
                copies_.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             copies_.front().get();
             copies_.pop_front();
         }
+        flushed_ += copySize_;
+        writebackFrom_ = flushed_;  // the copy starts writeback of its own bytes
     }
-    flushed_ += copySize_;
-    writebackFrom_ = flushed_;  // the copies start writeback of their own bytes
-    file_.Seek(flushed_);       // what follows is written after the copied bytes
+    file_.Seek(flushed_);  // what follows is written after the copied bytes
 }
 
 void ArchiveBuilder::WaitForCopies() {
